@@ -1,0 +1,146 @@
+#include "WidgetKit/Host.h"
+
+#include <algorithm>
+#include <clocale>
+#include <variant>
+
+namespace widgetkit {
+
+namespace {
+
+OptionSpec kindOption() {
+    return {"kind", "KIND", {}, "the widget of the bundle to ask (default: the first)"};
+}
+OptionSpec familyOption() {
+    return {"family", "FAMILY", {"small", "medium"}, "the size asked for (default small)"};
+}
+OptionSpec previewOption() {
+    return {"preview", {}, {}, "ask as the widget gallery does"};
+}
+
+std::vector<Host::Command> makeCommands() {
+    return {
+        {{"describe",
+          "Print the widget's kind, display name, description and families as JSON.",
+          {kindOption()}},
+         &Host::describe},
+        {{"placeholder",
+          "Ask the provider for a placeholder entry and print it as JSON.",
+          {familyOption(), previewOption(), kindOption()}},
+         &Host::placeholder},
+        {{"snapshot",
+          "Ask the provider for a snapshot entry and print it as JSON.",
+          {familyOption(), previewOption(), kindOption()}},
+         &Host::snapshot},
+        {{"timeline",
+          "Ask the provider for a timeline and print it as JSON.",
+          {familyOption(), previewOption(), kindOption()}},
+         &Host::timeline},
+    };
+}
+
+}  // namespace
+
+Host::Host(WidgetBundleContent bundle, std::string programName)
+    : bundle_(std::move(bundle)), programName_(std::move(programName)) {}
+
+std::string Host::programName(int argc, char** argv) {
+    if (argc < 1 || argv == nullptr || argv[0] == nullptr || argv[0][0] == '\0') {
+        return "widget-host";
+    }
+    const std::string_view path(argv[0]);
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::span<const Host::Command> Host::commands() {
+    static const std::vector<Command> table = makeCommands();
+    return table;
+}
+
+std::span<const OptionSpec> Host::globalOptions() {
+    static const std::vector<OptionSpec> options;
+    return options;
+}
+
+std::vector<CommandSpec> Host::commandSpecs() const {
+    std::vector<CommandSpec> specs;
+    for (const Command& command : commands()) {
+        specs.push_back(command.spec);
+    }
+    return specs;
+}
+
+int Host::main(int argc, char** argv) const {
+    std::setlocale(LC_ALL, "");
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.emplace_back(argv[i]);
+    }
+    StandardHostOutput output;
+    return static_cast<int>(run(arguments, output));
+}
+
+HostStatus Host::run(std::span<const std::string> arguments, HostOutput& output) const {
+    const std::vector<CommandSpec> specs = commandSpecs();
+    const auto parsed = parseHostArguments(arguments, specs, globalOptions());
+    if (const auto* error = std::get_if<UsageError>(&parsed)) {
+        return usageError(output, error->message);
+    }
+    const ParsedArguments& command = std::get<ParsedArguments>(parsed);
+    if (command.help) {
+        return print(output, usageText(programName_, specs, globalOptions(), command.command));
+    }
+    for (const Command& entry : commands()) {
+        if (entry.spec.name == command.command) {
+            return (this->*entry.handler)(command, output);
+        }
+    }
+    return usageError(output, "unknown command '" + command.command + "'");
+}
+
+HostStatus Host::usageError(HostOutput& output, std::string_view message) const {
+    output.error(programName_ + ": " + std::string(message) + "\nTry '" + programName_ + " --help'.\n");
+    return HostStatus::usageError;
+}
+
+HostStatus Host::runtimeError(HostOutput& output, std::string_view message) const {
+    output.error(programName_ + ": " + std::string(message) + '\n');
+    return HostStatus::runtimeError;
+}
+
+HostStatus Host::print(HostOutput& output, std::string_view text) const {
+    std::string line(text);
+    if (!line.ends_with('\n')) {
+        line += '\n';
+    }
+    if (!output.write(line)) {
+        return runtimeError(output, "cannot write the output");
+    }
+    return HostStatus::success;
+}
+
+const HostedWidget* Host::widget(const ParsedArguments& arguments) const {
+    const std::optional<std::string> kind = arguments.value("kind");
+    if (!kind) {
+        return bundle_.widgets.empty() ? nullptr : &bundle_.widgets.front();
+    }
+    const auto found = std::find_if(bundle_.widgets.begin(), bundle_.widgets.end(),
+                                    [&](const HostedWidget& widget) { return widget.kind() == *kind; });
+    return found == bundle_.widgets.end() ? nullptr : &*found;
+}
+
+std::optional<TimelineProviderContext> Host::requestContext(const ParsedArguments& arguments,
+                                                            const HostedWidget& widget) const {
+    const WidgetFamily family = arguments.value("family").value_or("small") == "medium"
+                                    ? WidgetFamily::systemMedium
+                                    : WidgetFamily::systemSmall;
+    const std::vector<WidgetFamily> supported = widget.supportedFamilies();
+    if (std::find(supported.begin(), supported.end(), family) == supported.end()) {
+        return std::nullopt;
+    }
+    return TimelineProviderContext{arguments.flag("preview"), family,
+                                   displaySize(family).value_or(ui::Size{})};
+}
+
+}  // namespace widgetkit

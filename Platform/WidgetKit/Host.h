@@ -1,0 +1,72 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "WidgetKit/HostArguments.h"
+#include "WidgetKit/HostOutput.h"
+#include "WidgetKit/HostedWidget.h"
+#include "WidgetKit/TimelineProviderContext.h"
+#include "WidgetKit/WidgetBundleBuilder.h"
+
+namespace widgetkit {
+
+// Exit statuses of the host process.
+enum class HostStatus : int { success = 0, runtimeError = 1, usageError = 2 };
+
+// The host of a widget bundle on this system: `vexla-widget COMMAND [options]`. Each command is one
+// member function (describe and the provider requests in HostRequests.cpp); `commands()` is the table
+// that names them, so a new command is a row there and a function.
+class Host {
+  public:
+    using Handler = HostStatus (Host::*)(const ParsedArguments&, HostOutput&) const;
+    struct Command {
+        CommandSpec spec;
+        Handler handler;
+    };
+
+    // `programName` begins the host's messages ("NAME: unknown command 'x'").
+    explicit Host(WidgetBundleContent bundle, std::string programName);
+
+    // The last component of argv[0], the name the user typed.
+    static std::string programName(int argc, char** argv);
+
+    // The process's entry: sets the locale from the environment, runs the command line on the
+    // standard streams and returns the exit status.
+    int main(int argc, char** argv) const;
+    // One command line, without the program name.
+    HostStatus run(std::span<const std::string> arguments, HostOutput& output) const;
+
+    static std::span<const Command> commands();
+    static std::span<const OptionSpec> globalOptions();
+
+    HostStatus describe(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus placeholder(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus snapshot(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus timeline(const ParsedArguments& arguments, HostOutput& output) const;
+
+    [[nodiscard]] const WidgetBundleContent& bundle() const { return bundle_; }
+
+    // Pieces the commands share. Each reports its own failure on `output`.
+    HostStatus usageError(HostOutput& output, std::string_view message) const;
+    HostStatus runtimeError(HostOutput& output, std::string_view message) const;
+    // Writes `text` and a line break; a runtime error when the output cannot take it.
+    HostStatus print(HostOutput& output, std::string_view text) const;
+    // The widget `--kind` names, else the bundle's first.
+    [[nodiscard]] const HostedWidget* widget(const ParsedArguments& arguments) const;
+    // The context of a request: `--preview` and `--family small|medium` (default small), a family
+    // the widget supports.
+    [[nodiscard]] std::optional<TimelineProviderContext> requestContext(const ParsedArguments& arguments,
+                                                                        const HostedWidget& widget) const;
+
+  private:
+    [[nodiscard]] std::vector<CommandSpec> commandSpecs() const;
+
+    WidgetBundleContent bundle_;
+    std::string programName_;
+};
+
+}  // namespace widgetkit

@@ -1,0 +1,169 @@
+#include "WidgetKit/HostArguments.h"
+
+#include <algorithm>
+
+namespace widgetkit {
+
+namespace {
+
+const OptionSpec* findOption(std::string_view name, const CommandSpec& command,
+                             std::span<const OptionSpec> globalOptions) {
+    for (const OptionSpec& option : command.options) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    for (const OptionSpec& option : globalOptions) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string joined(const std::vector<std::string_view>& words, std::string_view separator) {
+    std::string text;
+    for (const std::string_view word : words) {
+        if (!text.empty()) {
+            text += separator;
+        }
+        text += word;
+    }
+    return text;
+}
+
+std::string optionSynopsis(const OptionSpec& option) {
+    std::string text = "--" + std::string(option.name);
+    if (option.takesValue()) {
+        text += ' ';
+        text += option.choices.empty() ? std::string(option.valueName) : joined(option.choices, "|");
+    }
+    return text;
+}
+
+void appendOptions(std::string& text, const std::vector<OptionSpec>& options) {
+    for (const OptionSpec& option : options) {
+        std::string line = "    " + optionSynopsis(option);
+        if (!option.help.empty()) {
+            line.resize(std::max<std::size_t>(line.size() + 2, 32), ' ');
+            line += option.help;
+        }
+        text += line + '\n';
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> ParsedArguments::value(std::string_view name) const {
+    const auto found = values.find(name);
+    if (found == values.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std::string> arguments,
+                                                             std::span<const CommandSpec> commands,
+                                                             std::span<const OptionSpec> globalOptions) {
+    ParsedArguments parsed;
+    parsed.help = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+        return argument == "--help" || argument == "-h";
+    });
+
+    // Global options may stand before the command; a command's own options only after it.
+    const CommandSpec noCommand{};
+    const CommandSpec* command = nullptr;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            continue;
+        }
+        if (!argument.starts_with("-")) {
+            if (command != nullptr) {
+                return UsageError{"unexpected argument '" + argument + "'"};
+            }
+            const auto found = std::find_if(commands.begin(), commands.end(),
+                                            [&](const CommandSpec& spec) { return spec.name == argument; });
+            if (found == commands.end()) {
+                return UsageError{"unknown command '" + argument + "'"};
+            }
+            command = &*found;
+            parsed.command = argument;
+            continue;
+        }
+        if (!argument.starts_with("--") || argument.size() == 2) {
+            return UsageError{"unexpected argument '" + argument + "'"};
+        }
+        const std::string_view body = std::string_view(argument).substr(2);
+        const std::size_t equals = body.find('=');
+        const std::string key(body.substr(0, equals));
+        const OptionSpec* option = findOption(key, command != nullptr ? *command : noCommand, globalOptions);
+        if (option == nullptr) {
+            return UsageError{command != nullptr
+                                  ? "unknown option '--" + key + "' for '" + parsed.command + "'"
+                                  : "unknown option '--" + key + "'"};
+        }
+        if (parsed.values.contains(key) || parsed.flags.contains(key)) {
+            return UsageError{"option '--" + key + "' given more than once"};
+        }
+        if (!option->takesValue()) {
+            if (equals != std::string_view::npos) {
+                return UsageError{"option '--" + key + "' takes no value"};
+            }
+            parsed.flags.insert(key);
+            continue;
+        }
+        std::string value;
+        if (equals != std::string_view::npos) {
+            value = std::string(body.substr(equals + 1));
+        } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
+            value = arguments[++i];
+        } else {
+            return UsageError{"option '--" + key + "' needs a value (" + optionSynopsis(*option) + ")"};
+        }
+        if (!option->choices.empty() &&
+            std::find(option->choices.begin(), option->choices.end(), value) == option->choices.end()) {
+            return UsageError{"bad value '" + value + "' for '--" + key + "' (expected " +
+                              joined(option->choices, ", ") + ")"};
+        }
+        parsed.values.emplace(key, std::move(value));
+    }
+    if (command == nullptr && !parsed.help) {
+        return UsageError{"no command given"};
+    }
+    return parsed;
+}
+
+std::string usageText(std::string_view programName, std::span<const CommandSpec> commands,
+                      std::span<const OptionSpec> globalOptions, std::string_view command) {
+    std::string text;
+    for (const CommandSpec& spec : commands) {
+        if (spec.name != command) {
+            continue;
+        }
+        text = "Usage: " + std::string(programName) + ' ' + std::string(spec.name);
+        for (const OptionSpec& option : spec.options) {
+            text += " [" + optionSynopsis(option) + ']';
+        }
+        text += "\n\n" + std::string(spec.summary) + '\n';
+        if (!spec.options.empty()) {
+            text += "\nOptions:\n";
+            appendOptions(text, spec.options);
+        }
+        return text;
+    }
+    text = "Usage: " + std::string(programName) + " COMMAND [options]\n\nCommands:\n";
+    for (const CommandSpec& spec : commands) {
+        std::string line = "    " + std::string(spec.name);
+        line.resize(std::max<std::size_t>(line.size() + 2, 18), ' ');
+        text += line + std::string(spec.summary) + '\n';
+    }
+    if (!globalOptions.empty()) {
+        text += "\nGlobal options:\n";
+        appendOptions(text, std::vector<OptionSpec>(globalOptions.begin(), globalOptions.end()));
+    }
+    text += "    --help                      this text, or a command's with COMMAND --help\n";
+    return text;
+}
+
+}  // namespace widgetkit
