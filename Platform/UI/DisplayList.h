@@ -75,7 +75,7 @@ struct StrokeStyle {
     LineCap lineCap = LineCap::butt;
     LineJoin lineJoin = LineJoin::miter;
     double miterLimit = 10;
-    std::vector<double> dash;
+    std::vector<double> dash = {};
     double dashPhase = 0;
     friend bool operator==(const StrokeStyle&, const StrokeStyle&) = default;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <numbers>
+
+namespace ui {
+
+// An angle; positive angles turn clockwise on screen (y points down), 0 is 3 o'clock.
+class Angle {
+  public:
+    constexpr Angle() = default;
+    static constexpr Angle radians(double value) { return Angle(value); }
+    static constexpr Angle degrees(double value) { return Angle(value * std::numbers::pi / 180.0); }
+
+    [[nodiscard]] constexpr double radians() const { return radians_; }
+    [[nodiscard]] constexpr double degrees() const { return radians_ * 180.0 / std::numbers::pi; }
+
+    friend constexpr bool operator==(const Angle&, const Angle&) = default;
+
+  private:
+    constexpr explicit Angle(double radians) : radians_(radians) {}
+    double radians_ = 0;
+};
+
+}  // namespace ui
