@@ -1,0 +1,154 @@
+#include "Foundation/FileIO.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace foundation {
+namespace {
+
+// Closes a descriptor on every path out of a function.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    [[nodiscard]] int get() const { return descriptor_; }
+    // Closes now and reports the result: for a written file, close can be where an error shows.
+    bool close() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return ::close(descriptor) == 0;
+    }
+
+  private:
+    int descriptor_;
+};
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+    int descriptor = -1;
+    do {
+        descriptor = ::open(path, flags, mode);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+bool writeAll(int descriptor, std::string_view bytes) {
+    const char* data = bytes.data();
+    std::size_t remaining = bytes.size();
+    while (remaining > 0) {
+        const ssize_t written = ::write(descriptor, data, remaining);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        remaining -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool fsyncRetrying(int descriptor) {
+    int result = 0;
+    do {
+        result = ::fsync(descriptor);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// A name for the temporary file beside the target: hidden, derived from the target's name, with a
+// random suffix so that concurrent writers (threads or processes) never pick the same one.
+std::string temporaryName(const std::filesystem::path& target, unsigned attempt) {
+    std::array<unsigned char, 8> random{};
+    if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size())) {
+        // No entropy yet (early boot): the clock, the process and the attempt still separate writers.
+        const auto ticks =
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const std::uint64_t mixed = ticks ^ (static_cast<std::uint64_t>(::getpid()) << 32U) ^ attempt;
+        for (std::size_t i = 0; i < random.size(); ++i)
+            random[i] = static_cast<unsigned char>(mixed >> (8 * i));
+    }
+    std::array<char, 17> hex{};
+    for (std::size_t i = 0; i < random.size(); ++i) {
+        std::snprintf(&hex[2 * i], 3, "%02x", random[i]);
+    }
+    return "." + target.filename().string() + "." + std::string(hex.data(), 16) + ".tmp";
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. The file type is checked on the open
+    // descriptor, so a swap of the path between check and read cannot slip a FIFO or device in.
+    FileDescriptor file(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kMaximumWholeFileSize)
+        return std::nullopt;
+
+    std::string bytes;
+    // One byte beyond the limit is enough to tell a file that grew too large.
+    bytes.resize(kMaximumWholeFileSize + 1);
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const ssize_t count = ::read(file.get(), bytes.data() + total, bytes.size() - total);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        total += static_cast<std::size_t>(count);
+    }
+    if (total > kMaximumWholeFileSize) return std::nullopt;
+    bytes.resize(total);
+    bytes.shrink_to_fit();
+    return bytes;
+}
+
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    if (path.filename().empty()) return false;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+
+    std::filesystem::path temporary;
+    int descriptor = -1;
+    for (unsigned attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
+        temporary = folder / temporaryName(path, attempt);
+        descriptor =
+            openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (descriptor < 0 && errno != EEXIST) return false;
+    }
+    if (descriptor < 0) return false;
+
+    FileDescriptor file(descriptor);
+    const bool written = writeAll(file.get(), bytes) && fsyncRetrying(file.get()) && file.close();
+    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename is durable only once the folder's entry is on disk. Failing that, the new content
+    // is in place all the same, so the write still counts as done.
+    FileDescriptor directory(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0) fsyncRetrying(directory.get());
+    return true;
+}
+
+bool createDirectories(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    // create_directories reports no error for an existing folder; confirm it is one.
+    return std::filesystem::is_directory(path, error);
+}
+
+}  // namespace foundation

@@ -1,0 +1,239 @@
+#include "Foundation/JSONDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "Foundation/ISO8601.h"
+
+namespace foundation {
+
+namespace detail {
+struct DecodingState {
+    DateDecodingStrategy dateStrategy = DateDecodingStrategy::deferredToDate;
+    std::optional<DecodingError> error;
+};
+}  // namespace detail
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+static_assert(sizeof(element) <= sizeof(detail::JSONValueHandle::storage));
+static_assert(alignof(element) <= alignof(detail::JSONValueHandle));
+static_assert(std::is_trivially_copyable_v<element> && std::is_trivially_destructible_v<element>);
+
+constexpr double kReferenceDateSince1970 = 978'307'200.0;
+constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr double kTwoTo64 = 18446744073709551616.0;
+// Objects up to this size are checked for duplicate keys pairwise; larger ones by sorting.
+constexpr std::size_t kPairwiseDuplicateLimit = 16;
+
+detail::JSONValueHandle wrap(const element& value) {
+    detail::JSONValueHandle handle;
+    std::memcpy(handle.storage.data(), &value, sizeof value);
+    return handle;
+}
+
+element unwrap(const detail::JSONValueHandle& handle) {
+    element value;
+    std::memcpy(&value, handle.storage.data(), sizeof value);
+    return value;
+}
+
+bool hasDuplicateKeys(const simdjson::dom::object& object) {
+    const std::size_t count = object.size();
+    if (count < 2) return false;
+    if (count <= kPairwiseDuplicateLimit) {
+        std::array<std::string_view, kPairwiseDuplicateLimit> keys{};
+        std::size_t n = 0;
+        for (const auto field : object) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (keys[i] == field.key) return true;
+            }
+            keys[n++] = field.key;
+        }
+        return false;
+    }
+    std::vector<std::string_view> keys;
+    keys.reserve(count);
+    for (const auto field : object) keys.push_back(field.key);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
+}  // namespace
+
+bool Decoder::failed() const {
+    return state_->error.has_value();
+}
+
+void Decoder::fail(DecodingError error) const {
+    if (!state_->error) state_->error = error;  // the first failure is the one reported
+}
+
+std::optional<DecodingError> Decoder::error() const {
+    return state_->error;
+}
+
+DateDecodingStrategy Decoder::dateDecodingStrategy() const {
+    return state_->dateStrategy;
+}
+
+bool Decoder::isNull() const {
+    return unwrap(value_).is_null();
+}
+
+std::optional<detail::JSONValueHandle> Decoder::openObject() const {
+    if (failed()) return std::nullopt;
+    simdjson::dom::object object;
+    if (unwrap(value_).get_object().get(object) != simdjson::SUCCESS) {
+        fail(DecodingError::typeMismatch);
+        return std::nullopt;
+    }
+    if (hasDuplicateKeys(object)) {
+        fail(DecodingError::dataCorrupted);
+        return std::nullopt;
+    }
+    return value_;
+}
+
+std::optional<Decoder> Decoder::member(const detail::JSONValueHandle& object, std::string_view key) const {
+    simdjson::dom::object asObject;
+    if (unwrap(object).get_object().get(asObject) != simdjson::SUCCESS) return std::nullopt;
+    // at_key compares the unescaped key text, so "\u0064ate" finds "date".
+    element value;
+    if (asObject.at_key(key).get(value) != simdjson::SUCCESS) return std::nullopt;
+    return Decoder(*state_, wrap(value));
+}
+
+std::optional<bool> Decoder::readBool() const {
+    bool value = false;
+    if (unwrap(value_).get_bool().get(value) != simdjson::SUCCESS) {
+        fail(DecodingError::typeMismatch);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> Decoder::readInt64() const {
+    const element value = unwrap(value_);
+    switch (value.type()) {
+        case element_type::INT64:
+            return value.get_int64().value_unsafe();
+        case element_type::DOUBLE: {
+            // Integers written with a zero fraction or an exponent (92.0, 1e2) are integers still.
+            const double number = value.get_double().value_unsafe();
+            if (number >= -kTwoTo63 && number < kTwoTo63 && std::trunc(number) == number) {
+                return static_cast<std::int64_t>(number);
+            }
+            break;
+        }
+        default:
+            break;  // UINT64 is above INT64_MAX; other types are no number
+    }
+    fail(DecodingError::typeMismatch);
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> Decoder::readUInt64() const {
+    const element value = unwrap(value_);
+    switch (value.type()) {
+        case element_type::UINT64:
+            return value.get_uint64().value_unsafe();
+        case element_type::INT64: {
+            const std::int64_t number = value.get_int64().value_unsafe();
+            if (number >= 0) return static_cast<std::uint64_t>(number);
+            break;
+        }
+        case element_type::DOUBLE: {
+            const double number = value.get_double().value_unsafe();
+            if (number >= 0 && number < kTwoTo64 && std::trunc(number) == number) {
+                return static_cast<std::uint64_t>(number);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    fail(DecodingError::typeMismatch);
+    return std::nullopt;
+}
+
+std::optional<double> Decoder::readDouble() const {
+    double number = 0;
+    // get_double converts integers as well.
+    if (unwrap(value_).get_double().get(number) != simdjson::SUCCESS) {
+        fail(DecodingError::typeMismatch);
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<std::string> Decoder::readString() const {
+    std::string_view text;
+    if (unwrap(value_).get_string().get(text) != simdjson::SUCCESS) {
+        fail(DecodingError::typeMismatch);
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+std::optional<Date> Decoder::readDate() const {
+    switch (state_->dateStrategy) {
+        case DateDecodingStrategy::iso8601: {
+            std::string_view text;
+            if (unwrap(value_).get_string().get(text) != simdjson::SUCCESS) {
+                fail(DecodingError::typeMismatch);
+                return std::nullopt;
+            }
+            std::optional<Date> date = parseISO8601(text);
+            if (!date) fail(DecodingError::dataCorrupted);
+            return date;
+        }
+        case DateDecodingStrategy::deferredToDate: {
+            const std::optional<double> seconds = readDouble();
+            if (!seconds) return std::nullopt;
+            return Date::fromTimeIntervalSince1970(*seconds + kReferenceDateSince1970);
+        }
+        case DateDecodingStrategy::secondsSince1970: {
+            const std::optional<double> seconds = readDouble();
+            if (!seconds) return std::nullopt;
+            return Date::fromTimeIntervalSince1970(*seconds);
+        }
+        case DateDecodingStrategy::millisecondsSince1970: {
+            const std::optional<double> milliseconds = readDouble();
+            if (!milliseconds) return std::nullopt;
+            return Date::fromTimeIntervalSince1970(*milliseconds / 1000.0);
+        }
+    }
+    fail(DecodingError::dataCorrupted);
+    return std::nullopt;
+}
+
+bool JSONDecoder::runErased(std::string_view bytes, void* context,
+                            void (*body)(void*, const Decoder&)) const {
+    try {
+        // The DOM parser validates the whole text before anything is read: UTF-8, syntax, the depth
+        // limit (1024, reported as an error rather than recursion) and that only white space
+        // follows the value. The text is copied into a padded buffer, as simdjson requires.
+        simdjson::dom::parser parser;
+        element root;
+        if (parser.parse(bytes.data(), bytes.size(), true).get(root) != simdjson::SUCCESS) return false;
+        detail::DecodingState state;
+        state.dateStrategy = dateDecodingStrategy;
+        const Decoder decoder(state, wrap(root));
+        body(context, decoder);
+        return !state.error.has_value();
+    } catch (...) {
+        // Allocation failure, or a type's own code throwing: the decode fails as a whole.
+        return false;
+    }
+}
+
+}  // namespace foundation

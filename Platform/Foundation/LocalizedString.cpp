@@ -1,0 +1,134 @@
+#include "Foundation/LocalizedString.h"
+
+#include <array>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <system_error>
+
+#include <libintl.h>
+
+#ifndef FOUNDATION_TEXT_DOMAIN
+#error "FOUNDATION_TEXT_DOMAIN names the main bundle's gettext domain; the build defines it"
+#endif
+#ifndef FOUNDATION_INSTALL_LOCALEDIR
+#define FOUNDATION_INSTALL_LOCALEDIR "/usr/local/share/locale"
+#endif
+
+namespace foundation {
+namespace {
+
+constexpr const char* kTextDomain = FOUNDATION_TEXT_DOMAIN;
+
+// The catalogue folder of the main bundle: "locale" beside the executable (a build tree), else
+// "../share/locale" from it (an installed prefix), else the configured install location.
+std::filesystem::path catalogueFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = executable.parent_path();
+        for (const std::filesystem::path& candidate :
+             {folder / "locale", folder.parent_path() / "share" / "locale"}) {
+            if (std::filesystem::is_directory(candidate, error)) return candidate;
+        }
+    }
+    return FOUNDATION_INSTALL_LOCALEDIR;
+}
+
+// Binding is process-wide in gettext, so it happens once, before the first lookup.
+void bindTextDomainOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const std::filesystem::path folder = catalogueFolder();
+        ::bindtextdomain(kTextDomain, folder.c_str());
+        ::bind_textdomain_codeset(kTextDomain, "UTF-8");
+    });
+}
+
+std::string_view placeholderAt(std::string_view format, std::size_t at, std::size_t& length,
+                               std::optional<std::size_t>& position) {
+    // format[at] is '%'. Recognises "%@", "%lld" and their positional forms "%2$@", "%2$lld".
+    std::size_t cursor = at + 1;
+    std::size_t number = 0;
+    std::size_t digitCount = 0;
+    while (cursor < format.size() && format[cursor] >= '0' && format[cursor] <= '9' && digitCount < 6) {
+        number = number * 10 + static_cast<std::size_t>(format[cursor] - '0');
+        ++cursor;
+        ++digitCount;
+    }
+    position.reset();
+    if (digitCount > 0) {
+        if (cursor >= format.size() || format[cursor] != '$' || number == 0) return {};
+        position = number - 1;
+        ++cursor;
+    }
+    const std::string_view rest = format.substr(cursor);
+    for (const std::string_view conversion : {std::string_view("@"), std::string_view("lld")}) {
+        if (rest.substr(0, conversion.size()) == conversion) {
+            length = cursor + conversion.size() - at;
+            return conversion;
+        }
+    }
+    return {};
+}
+
+void appendArgument(std::string& output, const FormatArgument& argument) {
+    if (const auto* integer = std::get_if<std::int64_t>(&argument)) {
+        output += std::to_string(*integer);
+    } else {
+        output += std::get<std::string>(argument);
+    }
+}
+
+}  // namespace
+
+std::string localizedString(std::string_view key) {
+    // gettext answers the catalogue's header for the empty key; the empty key means empty text.
+    if (key.empty()) return {};
+    bindTextDomainOnce();
+    const std::string text(key);
+    // dgettext returns its argument itself when there is no translation.
+    return std::string(::dgettext(kTextDomain, text.c_str()));
+}
+
+std::string localizedFormat(std::string_view key, const std::vector<FormatArgument>& args) {
+    return formatWithArguments(localizedString(key), args);
+}
+
+std::string formatWithArguments(std::string_view format, const std::vector<FormatArgument>& args) {
+    std::string output;
+    output.reserve(format.size() + 16);
+    std::size_t nextArgument = 0;
+    std::size_t at = 0;
+    while (at < format.size()) {
+        const char c = format[at];
+        if (c != '%') {
+            output += c;
+            ++at;
+            continue;
+        }
+        if (at + 1 < format.size() && format[at + 1] == '%') {
+            output += '%';
+            at += 2;
+            continue;
+        }
+        std::size_t length = 0;
+        std::optional<std::size_t> position;
+        if (placeholderAt(format, at, length, position).empty()) {
+            output += c;  // not a placeholder we know: kept as written
+            ++at;
+            continue;
+        }
+        const std::size_t index = position.value_or(nextArgument);
+        if (!position) ++nextArgument;
+        if (index < args.size()) {
+            appendArgument(output, args[index]);
+        } else {
+            output.append(format.substr(at, length));  // no argument for it: left as written
+        }
+        at += length;
+    }
+    return output;
+}
+
+}  // namespace foundation

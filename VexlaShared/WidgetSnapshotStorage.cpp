@@ -1,0 +1,53 @@
+// Where widget.json lives and how it is read and written. Nothing is cached: every call works out
+// the path afresh and reads or writes the file whole.
+#include <string>
+
+#include <unistd.h>
+
+#include "Foundation/FileIO.h"
+#include "Foundation/JSONDecoder.h"
+#include "Foundation/JSONEncoder.h"
+#include "Foundation/UserDatabase.h"
+#include "VexlaShared/WidgetSnapshot.h"
+
+namespace vexla {
+
+std::filesystem::path WidgetSnapshot::realHome() {
+    // The user database, not $HOME: inside the sandbox the process's home is its container.
+    if (std::optional<std::string> home = foundation::homeDirectoryOfUser(::getuid())) {
+        return std::filesystem::path(std::move(*home));
+    }
+    return foundation::homeDirectory();
+}
+
+std::filesystem::path WidgetSnapshot::file(const std::filesystem::path& home) {
+    // Trailing separators are dropped so exactly one stands before "Library"; an all-separator home
+    // is the root folder.
+    std::string base = home.native();
+    const bool hadText = !base.empty();
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    if (base.empty() && hadText) return std::filesystem::path("/") / std::string(kWidgetSnapshotRelativePath);
+    if (base.empty()) return std::filesystem::path(std::string(kWidgetSnapshotRelativePath));
+    return std::filesystem::path(base + "/" + std::string(kWidgetSnapshotRelativePath));
+}
+
+std::optional<WidgetSnapshot> WidgetSnapshot::load(const std::filesystem::path& home) {
+    const std::optional<std::string> bytes = foundation::readWholeFile(file(home));
+    if (!bytes) return std::nullopt;
+    foundation::JSONDecoder decoder;
+    decoder.dateDecodingStrategy = foundation::DateDecodingStrategy::iso8601;
+    return decoder.decode<WidgetSnapshot>(*bytes);
+}
+
+void WidgetSnapshot::save(const std::filesystem::path& home) const {
+    foundation::JSONEncoder encoder;
+    encoder.dateEncodingStrategy = foundation::DateEncodingStrategy::iso8601;
+    const std::optional<std::string> bytes = encoder.encode(*this);
+    if (!bytes) return;  // nothing created, nothing touched
+    const std::filesystem::path target = file(home);
+    // A folder that cannot be created is ignored; the write below then fails on its own.
+    static_cast<void>(foundation::createDirectories(target.parent_path()));
+    static_cast<void>(foundation::writeAtomically(target, *bytes));
+}
+
+}  // namespace vexla
