@@ -1,0 +1,165 @@
+#include "WidgetKit/Sandbox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "Foundation/UserDatabase.h"
+#include "WidgetKit/Landlock.h"
+
+namespace widgetkit {
+
+namespace {
+
+// Owns one file descriptor.
+class Descriptor {
+  public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    int get() const { return descriptor_; }
+    bool valid() const { return descriptor_ >= 0; }
+
+  private:
+    int descriptor_;
+};
+
+// Opens the rule's target for attaching a rule (O_PATH: nothing is opened for I/O). A missing target
+// gives an invalid descriptor, and the rule is skipped; so does a relative base, which would depend on
+// the working folder.
+Descriptor openRuleTarget(const SandboxRule& rule) {
+    if (!rule.base.is_absolute()) return Descriptor(-1);
+    Descriptor base(open(rule.base.c_str(), O_PATH | O_CLOEXEC));
+    if (!base.valid() || rule.beneath.empty()) return base;
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    // Without openat2 (older than any kernel with Landlock) the rule is skipped: never follow blindly.
+    const long target = syscall(SYS_openat2, base.get(), rule.beneath.c_str(), &how, sizeof how);
+    return Descriptor(target < 0 ? -1 : static_cast<int>(target));
+}
+
+std::uint64_t accessFor(SandboxAccess access, int abi) {
+    switch (access) {
+        case SandboxAccess::read:
+            return landlock::readAccess();
+        case SandboxAccess::writeFolder:
+            return landlock::writableFolderAccess(abi);
+        case SandboxAccess::writeFile:
+            return landlock::writableFileAccess(abi);
+    }
+    return 0;
+}
+
+SandboxRule readable(std::filesystem::path path) {
+    return SandboxRule{SandboxAccess::read, std::move(path), {}};
+}
+
+SandboxRule readableBeneath(const std::filesystem::path& home, std::filesystem::path subpath) {
+    return SandboxRule{SandboxAccess::read, home, std::move(subpath)};
+}
+
+}  // namespace
+
+std::string SandboxStatus::description() const {
+    return landlockABI ? "landlock-abi-" + std::to_string(*landlockABI) : std::string("none");
+}
+
+std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
+                                      const std::filesystem::path& executableFolder) {
+    std::vector<SandboxRule> rules{
+        // Shared libraries and what is loaded from them after start-up: gconv modules, NSS
+        // modules, locale archives (/usr/lib/locale). /lib and /lib64 are links into /usr on a
+        // merged-/usr system and get the same rule; the dynamic loader's cache finds NSS modules.
+        readable("/usr/lib"),
+        readable("/usr/lib64"),
+        readable("/lib"),
+        readable("/lib64"),
+        readable("/etc/ld.so.cache"),
+        // Fontconfig: its configuration (conf.d links point into /usr/share/fontconfig), the font
+        // folders and the caches, the user's among them; all read-only, so fontconfig cannot
+        // refresh a stale cache and scans the fonts instead.
+        readable("/etc/fonts"),
+        readable("/usr/share/fontconfig"),
+        readable("/usr/share/fonts"),
+        readable("/usr/local/share/fonts"),
+        readable("/var/cache/fontconfig"),
+        readableBeneath(realHome, ".cache/fontconfig"),
+        readableBeneath(realHome, ".config/fontconfig"),
+        readableBeneath(realHome, ".local/share/fonts"),
+        readableBeneath(realHome, ".fonts"),
+        // Message catalogues: the libraries', and the bundle's own (beside the executable in a build
+        // tree, under the prefix's share/locale when installed).
+        readable("/usr/share/locale"),
+        readable("/usr/local/share/locale"),
+        // The user database, for the real home folder.
+        readable("/etc/nsswitch.conf"),
+        readable("/etc/passwd"),
+    };
+    if (executableFolder.is_absolute()) {
+        rules.push_back(readable(executableFolder / "locale"));
+        rules.push_back(readable(executableFolder.parent_path() / "share" / "locale"));
+    }
+    return rules;
+}
+
+SandboxPolicy sandboxPolicy(const SandboxEntitlements& entitlements, const std::filesystem::path& realHome,
+                            const std::filesystem::path& executableFolder, const SandboxOutput& output) {
+    SandboxPolicy policy{runtimeRules(realHome, executableFolder)};
+    for (const auto& path : entitlements.homeRelativeReadOnlyPaths) {
+        // An exception that would climb out of the home folder is dropped, not honoured.
+        if (const auto subpath = homeRelativeSubpath(path))
+            policy.rules.push_back(readableBeneath(realHome, *subpath));
+    }
+    for (const auto& folder : output.folders)
+        policy.rules.push_back({SandboxAccess::writeFolder, folder, {}});
+    for (const auto& file : output.files) policy.rules.push_back({SandboxAccess::writeFile, file, {}});
+    return policy;
+}
+
+SandboxOutcome confine(const SandboxPolicy& policy) {
+    const auto kernelABI = landlock::kernelABI();
+    if (!kernelABI) return {SandboxStatus{}, "sandbox not in force: this kernel offers no Landlock"};
+    const int abi = std::min(*kernelABI, landlock::kHighestKnownABI);
+    std::string failure;
+    auto ruleset = landlock::Ruleset::create(abi, &failure);
+    if (!ruleset) return {SandboxStatus{}, "sandbox not in force: " + failure};
+    for (const auto& rule : policy.rules) {
+        const Descriptor target = openRuleTarget(rule);
+        // A rule the kernel refuses only leaves that access forbidden: the safe direction.
+        if (target.valid()) ruleset->allowBeneath(target.get(), accessFor(rule.access, abi));
+    }
+    if (!ruleset->restrictSelf(&failure)) return {SandboxStatus{}, "sandbox not in force: " + failure};
+    return {SandboxStatus{abi}, std::nullopt};
+}
+
+SandboxOutcome enterSandbox(const std::filesystem::path& entitlementsFile, const SandboxOutput& output) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(entitlementsFile, error))) return {};
+    const auto entitlements = SandboxEntitlements::read(entitlementsFile);
+    if (entitlements && !entitlements->appSandbox) return {};
+    auto outcome = confine(sandboxPolicy(entitlements.value_or(SandboxEntitlements{true, {}}),
+                                         sandboxRealHome(), entitlementsFile.parent_path(), output));
+    if (!entitlements && !outcome.message) {
+        outcome.message =
+            "entitlements unreadable (" + entitlementsFile.string() + "): sandboxed without exceptions";
+    }
+    return outcome;
+}
+
+std::filesystem::path sandboxRealHome() {
+    if (auto home = foundation::homeDirectoryOfUser(getuid())) return std::filesystem::path(*home);
+    return foundation::homeDirectory();
+}
+
+}  // namespace widgetkit
