@@ -1,0 +1,152 @@
+#include "Foundation/FileIO.h"
+
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Foundation/TemporaryFolder.h"  // tests/Foundation
+
+namespace {
+
+void writePlain(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+TEST(ReadWholeFile, ReadsRegularFilesAndFollowsSymlinks) {
+    const TemporaryFolder folder;
+    const std::string content = std::string("{\"a\":1}\0tail", 12);
+    writePlain(folder.path() / "file", content);
+    writePlain(folder.path() / "empty", "");
+    writePlain(folder.path() / "limit", std::string(foundation::kMaximumWholeFileSize, 'x'));
+    std::filesystem::create_symlink(folder.path() / "file", folder.path() / "link");
+
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "file"), content);
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "link"), content);
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "empty"), "");
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "limit")->size(), foundation::kMaximumWholeFileSize);
+}
+
+TEST(ReadWholeFile, AnythingButASmallRegularFileIsAbsentAtOnce) {
+    const TemporaryFolder folder;
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder.path() / "folder");
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "device");
+    std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "dangling");
+    writePlain(folder.path() / "huge", std::string(2 * 1024 * 1024, 'x'));
+    writePlain(folder.path() / "justOver", std::string(foundation::kMaximumWholeFileSize + 1, 'x'));
+
+    // A FIFO without a writer would block an ordinary open or read forever; here it must not.
+    for (const char* name : {"fifo", "folder", "device", "dangling", "huge", "justOver", "missing"}) {
+        EXPECT_FALSE(foundation::readWholeFile(folder.path() / name)) << name;
+    }
+    EXPECT_FALSE(foundation::readWholeFile(""));
+    EXPECT_FALSE(foundation::readWholeFile(folder.path() / "missing" / "below"));
+}
+
+TEST(ReadWholeFile, UnreadableFileIsAbsent) {
+    if (runningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
+    const TemporaryFolder folder;
+    writePlain(folder.path() / "secret", "x");
+    std::filesystem::permissions(folder.path() / "secret", std::filesystem::perms::none);
+    EXPECT_FALSE(foundation::readWholeFile(folder.path() / "secret"));
+}
+
+TEST(WriteAtomically, CreatesAndReplacesWholeLeavingNoTemporaryFile) {
+    const TemporaryFolder folder;
+    const auto target = folder.path() / "widget.json";
+    ASSERT_TRUE(foundation::writeAtomically(target, "first, a longer content"));
+    EXPECT_EQ(foundation::readWholeFile(target), "first, a longer content");
+    ASSERT_TRUE(foundation::writeAtomically(target, "second"));
+    EXPECT_EQ(foundation::readWholeFile(target), "second");
+    ASSERT_TRUE(foundation::writeAtomically(target, ""));
+    EXPECT_EQ(foundation::readWholeFile(target), "");
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"widget.json"});
+}
+
+TEST(WriteAtomically, CreatesWithMode0644LessTheUmask) {
+    const TemporaryFolder folder;
+    const mode_t previous = ::umask(027);
+    const bool written = foundation::writeAtomically(folder.path() / "file", "x");
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    struct stat status {};
+    ASSERT_EQ(::stat((folder.path() / "file").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640U);
+}
+
+TEST(WriteAtomically, FailureLeavesTheOldFileAndNoTemporaryFile) {
+    const TemporaryFolder folder;
+    writePlain(folder.path() / "plain", "not a folder");
+    // The parent is a regular file: fails for root too.
+    EXPECT_FALSE(foundation::writeAtomically(folder.path() / "plain" / "widget.json", "x"));
+    EXPECT_FALSE(foundation::writeAtomically(folder.path() / "missing" / "widget.json", "x"));
+    // A folder in the way of the rename.
+    std::filesystem::create_directory(folder.path() / "taken");
+    writePlain(folder.path() / "taken" / "inside", "kept");
+    EXPECT_FALSE(foundation::writeAtomically(folder.path() / "taken", "x"));
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "taken" / "inside"), "kept");
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"plain", "taken"}));
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "plain"), "not a folder");
+}
+
+TEST(WriteAtomically, ReadOnlyFolderKeepsTheOldFile) {
+    if (runningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
+    const TemporaryFolder folder;
+    const auto target = folder.path() / "widget.json";
+    ASSERT_TRUE(foundation::writeAtomically(target, "old"));
+    std::filesystem::permissions(folder.path(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(foundation::writeAtomically(target, "new"));
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(foundation::readWholeFile(target), "old");
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"widget.json"});
+}
+
+TEST(WriteAtomically, ConcurrentWritersEachLeaveOneWholeContent) {
+    const TemporaryFolder folder;
+    const auto target = folder.path() / "widget.json";
+    std::vector<std::string> contents;
+    for (int i = 0; i < 8; ++i) contents.push_back(std::string(1000 + i, static_cast<char>('a' + i)));
+    std::vector<std::thread> writers;
+    for (const std::string& content : contents) {
+        writers.emplace_back([&target, &content] {
+            for (int round = 0; round < 20; ++round)
+                EXPECT_TRUE(foundation::writeAtomically(target, content));
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    const auto result = foundation::readWholeFile(target);
+    ASSERT_TRUE(result);
+    EXPECT_NE(std::find(contents.begin(), contents.end(), *result), contents.end());
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"widget.json"});
+}
+
+TEST(CreateDirectories, CreatesTheChainAndAcceptsAnExistingFolder) {
+    const TemporaryFolder folder;
+    const auto chain = folder.path() / "Library" / "Application Support" / "Vexla";
+    EXPECT_TRUE(foundation::createDirectories(chain));
+    EXPECT_TRUE(std::filesystem::is_directory(chain));
+    EXPECT_TRUE(foundation::createDirectories(chain));
+    writePlain(folder.path() / "file", "x");
+    EXPECT_FALSE(foundation::createDirectories(folder.path() / "file"));
+    EXPECT_FALSE(foundation::createDirectories(folder.path() / "file" / "below"));
+}
+
+}  // namespace
