@@ -158,11 +158,10 @@ std::string usageText(std::string_view programName, std::span<const CommandSpec>
         line.resize(std::max<std::size_t>(line.size() + 2, 18), ' ');
         text += line + std::string(spec.summary) + '\n';
     }
-    if (!globalOptions.empty()) {
-        text += "\nGlobal options:\n";
-        appendOptions(text, std::vector<OptionSpec>(globalOptions.begin(), globalOptions.end()));
-    }
-    text += "    --help                      this text, or a command's with COMMAND --help\n";
+    text += "\nOptions for every command:\n";
+    std::vector<OptionSpec> options(globalOptions.begin(), globalOptions.end());
+    options.push_back({"help", {}, {}, "this text, or a command's with COMMAND --help"});
+    appendOptions(text, options);
     return text;
 }
 
