@@ -4,6 +4,8 @@
 #include <clocale>
 #include <variant>
 
+#include "WidgetKit/SandboxStartup.h"
+
 namespace widgetkit {
 
 namespace {
@@ -41,8 +43,8 @@ std::vector<Host::Command> makeCommands() {
 
 }  // namespace
 
-Host::Host(WidgetBundleContent bundle, std::string programName)
-    : bundle_(std::move(bundle)), programName_(std::move(programName)) {}
+Host::Host(WidgetBundleContent bundle, std::string programName, SandboxStatus sandbox)
+    : bundle_(std::move(bundle)), programName_(std::move(programName)), sandbox_(sandbox) {}
 
 std::string Host::programName(int argc, char** argv) {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr || argv[0][0] == '\0') {
@@ -59,7 +61,8 @@ std::span<const Host::Command> Host::commands() {
 }
 
 std::span<const OptionSpec> Host::globalOptions() {
-    static const std::vector<OptionSpec> options;
+    static const std::vector<OptionSpec> options{
+        {kRequireSandboxOption, {}, {}, "exit with status 1 unless the sandbox is in force"}};
     return options;
 }
 
@@ -78,7 +81,21 @@ int Host::main(int argc, char** argv) const {
         arguments.emplace_back(argv[i]);
     }
     StandardHostOutput output;
-    return static_cast<int>(run(arguments, output));
+    // Confine before the first request, once the command line says what the command will write.
+    // Help and usage errors need no sandbox.
+    const auto parsed = parseHostArguments(arguments, commandSpecs(), globalOptions());
+    const auto* command = std::get_if<ParsedArguments>(&parsed);
+    if (command == nullptr || command->help) {
+        return static_cast<int>(run(arguments, output));
+    }
+    const SandboxOutcome sandbox = confineHostProcess(*command);
+    if (sandbox.message) {
+        output.error(programName_ + ": " + *sandbox.message + '\n');
+    }
+    if (command->flag(kRequireSandboxOption) && !sandbox.status.inForce()) {
+        return static_cast<int>(runtimeError(output, "the sandbox is required but not in force"));
+    }
+    return static_cast<int>(Host(bundle_, programName_, sandbox.status).run(arguments, output));
 }
 
 HostStatus Host::run(std::span<const std::string> arguments, HostOutput& output) const {

@@ -9,6 +9,7 @@
 #include "WidgetKit/HostArguments.h"
 #include "WidgetKit/HostOutput.h"
 #include "WidgetKit/HostedWidget.h"
+#include "WidgetKit/Sandbox.h"
 #include "WidgetKit/TimelineProviderContext.h"
 #include "WidgetKit/WidgetBundleBuilder.h"
 
@@ -28,13 +29,15 @@ class Host {
         Handler handler;
     };
 
-    // `programName` begins the host's messages ("NAME: unknown command 'x'").
-    explicit Host(WidgetBundleContent bundle, std::string programName);
+    // `programName` begins the host's messages ("NAME: unknown command 'x'"). `sandbox` is what
+    // `describe` reports; main() confines the process and runs the command with the status reached.
+    explicit Host(WidgetBundleContent bundle, std::string programName, SandboxStatus sandbox = {});
 
     // The last component of argv[0], the name the user typed.
     static std::string programName(int argc, char** argv);
 
-    // The process's entry: sets the locale from the environment, runs the command line on the
+    // The process's entry: sets the locale from the environment, enters the sandbox the entitlements
+    // ask for (`--require-sandbox`: exit 1 when it is not in force), runs the command line on the
     // standard streams and returns the exit status.
     int main(int argc, char** argv) const;
     // One command line, without the program name.
@@ -49,6 +52,7 @@ class Host {
     HostStatus timeline(const ParsedArguments& arguments, HostOutput& output) const;
 
     [[nodiscard]] const WidgetBundleContent& bundle() const { return bundle_; }
+    [[nodiscard]] const SandboxStatus& sandboxStatus() const { return sandbox_; }
 
     // Pieces the commands share. Each reports its own failure on `output`.
     HostStatus usageError(HostOutput& output, std::string_view message) const;
@@ -67,6 +71,7 @@ class Host {
 
     WidgetBundleContent bundle_;
     std::string programName_;
+    SandboxStatus sandbox_;
 };
 
 }  // namespace widgetkit

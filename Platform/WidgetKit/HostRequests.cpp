@@ -56,10 +56,12 @@ HostStatus Host::describe(const ParsedArguments& arguments, HostOutput& output) 
         }
         return runtimeError(output, "the bundle declares no widget");
     }
-    const std::optional<std::string> json = jsonDescription(*selected);
+    std::optional<std::string> json = jsonDescription(*selected);
     if (!json) {
         return runtimeError(output, "the widget's description cannot be written as JSON");
     }
+    // Whether the process runs confined ("landlock-abi-N" or "none"), as the last member.
+    json->insert(json->size() - 1, ",\"sandbox\":\"" + sandboxStatus().description() + '"');
     return print(output, *json);
 }
 

@@ -93,14 +93,13 @@ std::uint64_t fileOnlyAccess(int abi) {
 }
 
 std::uint64_t writableFolderAccess(int abi) {
-    return (readAccess() | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_MAKE_REG |
+    return (LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_MAKE_REG |
             LANDLOCK_ACCESS_FS_REMOVE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE) &
            handledFilesystemAccess(abi);
 }
 
 std::uint64_t writableFileAccess(int abi) {
-    return (LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE) &
-           handledFilesystemAccess(abi);
+    return (LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE) & handledFilesystemAccess(abi);
 }
 
 std::optional<Ruleset> Ruleset::create(int abi, std::string* failure) {

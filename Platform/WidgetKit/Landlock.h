@@ -20,7 +20,8 @@ std::uint64_t handledNetworkAccess(int abi);     // TCP bind and connect from le
 std::uint64_t handledScopes(int abi);            // abstract Unix sockets and signals from level 6
 std::uint64_t readAccess();                      // read files, list folders
 std::uint64_t fileOnlyAccess(int abi);           // the rights a rule on a non-folder may carry
-// Make, write, replace and remove regular files in a folder (as an atomic write needs), and read it.
+// Make, write, replace and remove regular files in a folder (as an atomic write needs), and list it
+// (flushing a folder opens it); reading the files is not granted.
 std::uint64_t writableFolderAccess(int abi);
 // Rewrite an existing file in place.
 std::uint64_t writableFileAccess(int abi);

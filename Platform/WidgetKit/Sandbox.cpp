@@ -143,16 +143,28 @@ SandboxOutcome confine(const SandboxPolicy& policy) {
     return {SandboxStatus{abi}, std::nullopt};
 }
 
-SandboxOutcome enterSandbox(const std::filesystem::path& entitlementsFile, const SandboxOutput& output) {
+std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::path& executableFolder) {
+    std::vector<std::filesystem::path> files;
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(entitlementsFile, error))) return {};
-    const auto entitlements = SandboxEntitlements::read(entitlementsFile);
+    for (std::filesystem::directory_iterator it(executableFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().extension() == ".entitlements") files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output) {
+    const auto files = entitlementsFilesIn(executableFolder);
+    if (files.empty()) return {};
+    const auto entitlements = files.size() == 1 ? SandboxEntitlements::read(files.front()) : std::nullopt;
     if (entitlements && !entitlements->appSandbox) return {};
     auto outcome = confine(sandboxPolicy(entitlements.value_or(SandboxEntitlements{true, {}}),
-                                         sandboxRealHome(), entitlementsFile.parent_path(), output));
+                                         sandboxRealHome(), executableFolder, output));
     if (!entitlements && !outcome.message) {
-        outcome.message =
-            "entitlements unreadable (" + entitlementsFile.string() + "): sandboxed without exceptions";
+        outcome.message = (files.size() == 1 ? "entitlements unreadable (" + files.front().string() + ")"
+                                             : "several entitlements files in " + executableFolder.string()) +
+                          ": sandboxed without exceptions";
     }
     return outcome;
 }

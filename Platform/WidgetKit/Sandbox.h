@@ -21,8 +21,8 @@ namespace widgetkit {
 
 enum class SandboxAccess {
     read,         // read files, list folders
-    writeFolder,  // also make, write, replace and remove regular files (an atomic write's needs)
-    writeFile,    // read and rewrite an existing file in place
+    writeFolder,  // list, and make, write, replace and remove regular files (an atomic write's needs)
+    writeFile,    // rewrite an existing file in place
 };
 
 struct SandboxRule {
@@ -85,11 +85,14 @@ SandboxPolicy sandboxPolicy(const SandboxEntitlements& entitlements, const std::
 // unconfined and the outcome says so.
 SandboxOutcome confine(const SandboxPolicy& policy);
 
-// The host's step at start-up: reads the entitlements file that travels beside the executable and,
-// when it asks for the app sandbox, confines the process (the exceptions resolved against the real
-// home of the user database). A missing file asks for nothing. A file that cannot be understood
-// confines without any exception, never with more access.
-SandboxOutcome enterSandbox(const std::filesystem::path& entitlementsFile, const SandboxOutput& output);
+// The entitlements that travel with an executable: the files named "*.entitlements" in its folder.
+std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::path& executableFolder);
+
+// The host's step at start-up: reads the one entitlements file beside the executable and, when it asks
+// for the app sandbox, confines the process (the exceptions resolved against the real home of the
+// user database). No file asks for nothing. A file that cannot be understood, or several files,
+// confine without any exception, never with more access.
+SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output);
 
 // The user database's home of the real user id, else the process's home directory: the same rule by
 // which the widget finds its data.

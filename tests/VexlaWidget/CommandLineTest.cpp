@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "Foundation/VolumeResourceValues.h"
 #include "TemporaryHome.h"
 #include "VexlaWidget/VexlaWidget.h"
+#include "WidgetKit/Landlock.h"
 
 namespace vexla {
 namespace {
@@ -130,10 +132,15 @@ const std::string kBinary = VEXLA_WIDGET_BINARY;
 TEST(CommandLine, DescribePrintsTheDeclaration) {
     const ProcessResult run = runBinary(kBinary, {"describe"});
     EXPECT_EQ(run.status, 0) << run.err;
+    // The entitlements ask for the sandbox; it is in force wherever the kernel has Landlock.
+    const std::optional<int> abi = widgetkit::landlock::kernelABI();
+    const std::string sandbox =
+        abi ? "landlock-abi-" + std::to_string(std::min(*abi, widgetkit::landlock::kHighestKnownABI))
+            : "none";
     EXPECT_EQ(run.out, R"({"kind":"VexlaHealth","displayName":"Mac Health",)"
                        R"("description":"Your Mac's health score, free space and the junk Vexla can clean.",)"
-                       R"("supportedFamilies":["systemSmall","systemMedium"]})"
-                       "\n");
+                       R"("supportedFamilies":["systemSmall","systemMedium"],"sandbox":")" +
+                           sandbox + "\"}\n");
 }
 
 TEST(CommandLine, UsageErrorsExitWithTwo) {

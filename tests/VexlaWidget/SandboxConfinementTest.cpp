@@ -380,6 +380,7 @@ TEST_F(SandboxConfinementTest, TheNamedOutputIsTheOnlyWritablePlace) {
     std::ofstream(existing) << "old";
     const std::vector<Expectation> operations = {
         {"create-in-out", createFile(out / "small.png"), 0},
+        {"read-in-out", readFile(out / "small.png"), EACCES},
         {"replace-in-out", removeFile(out / "small.png"), 0},
         {"make-folder-in-out", makeFolder(out / "sub"), EACCES},
         {"make-symlink-in-out", makeSymlink(out / "link"), EACCES},

@@ -157,7 +157,7 @@ TEST(Host, DescribePrintsTheDeclaration) {
     EXPECT_EQ(
         outcome.out,
         "{\"kind\":\"Count\",\"displayName\":\"Counter \\\"One\\\"\",\"description\":\"Counts requests.\","
-        "\"supportedFamilies\":[\"systemMedium\",\"systemSmall\"]}\n");
+        "\"supportedFamilies\":[\"systemMedium\",\"systemSmall\"],\"sandbox\":\"none\"}\n");
     EXPECT_EQ(outcome.err, "");
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -106,6 +109,21 @@ TEST(SandboxPolicyTest, GrantsReadingOnlyAndWritingOnlyTheNamedOutput) {
     EXPECT_EQ(withOutput.rules[withOutput.rules.size() - 2],
               (SandboxRule{SandboxAccess::writeFolder, "/tmp/out", {}}));
     EXPECT_EQ(withOutput.rules.back(), (SandboxRule{SandboxAccess::writeFile, "/tmp/one.png", {}}));
+}
+
+TEST(SandboxEntitlementsTest, TravelBesideTheExecutable) {
+    char pattern[] = "/tmp/vexla-entitlements-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    std::ofstream(folder / "vexla-widget") << "binary";
+    EXPECT_TRUE(widgetkit::entitlementsFilesIn(folder).empty());
+    std::ofstream(folder / "VexlaWidget.entitlements") << "x";
+    EXPECT_EQ(widgetkit::entitlementsFilesIn(folder),
+              std::vector<std::filesystem::path>{folder / "VexlaWidget.entitlements"});
+    std::ofstream(folder / "Other.entitlements") << "x";
+    EXPECT_EQ(widgetkit::entitlementsFilesIn(folder).size(), 2u);
+    EXPECT_TRUE(widgetkit::entitlementsFilesIn(folder / "missing").empty());
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SandboxStatusTest, DescribesItself) {
