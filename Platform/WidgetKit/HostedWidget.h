@@ -1,13 +1,17 @@
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Foundation/Date.h"
 #include "Foundation/JSONEncoder.h"
+#include "UI/View.h"
+#include "WidgetKit/RecordEntry.h"
 #include "WidgetKit/StaticConfiguration.h"
 #include "WidgetKit/TimelineProvider.h"
 #include "WidgetKit/TimelineReloadPolicy.h"
@@ -27,6 +31,13 @@ class HostedEntry {
     requires foundation::Encodable<Entry>
     static HostedEntry of(Entry entry) {
         return HostedEntry(std::make_shared<const Model<Entry>>(std::move(entry)));
+    }
+
+    // The entry itself when it is an `Entry`, else null: how the widget that made it gets it back.
+    template <class Entry>
+    [[nodiscard]] const Entry* as() const {
+        const auto* model = dynamic_cast<const Model<Entry>*>(model_.get());
+        return model == nullptr ? nullptr : &model->entry;
     }
 
   private:
@@ -57,13 +68,20 @@ struct HostedTimeline {
     TimelineReloadPolicy policy;
 };
 
+class HostedWidget;
+
+// A widget the host can keep: one whose entries it can print. Never a HostedWidget itself: that is
+// checked first, so the widget concept (which asks for copyability) is not tried on that very type.
+template <class W>
+concept HostableWidget = !std::same_as<W, HostedWidget> && Widget<W> &&
+                         foundation::Encodable<typename decltype(std::declval<const W&>().body())::Entry>;
+
 // A widget of the bundle behind one interface, so the host can keep widgets of different types in
 // one list. The widget's configuration is built afresh from `body()` for every question. Failures
 // inside the widget are absorbed here: a request whose provider throws or never completes is absent.
 class HostedWidget {
   public:
-    template <Widget W>
-    requires foundation::Encodable<typename decltype(std::declval<const W&>().body())::Entry>
+    template <HostableWidget W>
     explicit HostedWidget(W widget) : model_(std::make_shared<const Model<W>>(std::move(widget))) {}
 
     [[nodiscard]] std::string kind() const { return model_->kind(); }
@@ -81,6 +99,18 @@ class HostedWidget {
         return model_->timeline(context);
     }
 
+    // What the host renders: the content closure's view of an entry this widget gave. Absent for
+    // another widget's entry, or when the content is not a view.
+    [[nodiscard]] std::optional<ui::AnyView> view(const HostedEntry& entry) const {
+        return model_->view(entry);
+    }
+    // Entries the host builds itself, dated now (RecordEntry): one showing the record in `json`, and
+    // one without a record. Absent when the widget's entries carry no record or `json` is not one.
+    [[nodiscard]] std::optional<HostedEntry> recordEntry(std::string_view json) const {
+        return model_->recordEntry(json);
+    }
+    [[nodiscard]] std::optional<HostedEntry> emptyEntry() const { return model_->emptyEntry(); }
+
   private:
     struct Concept {
         virtual ~Concept() = default;
@@ -93,6 +123,9 @@ class HostedWidget {
         [[nodiscard]] virtual std::optional<HostedEntry> snapshot(const TimelineProviderContext&) const = 0;
         [[nodiscard]] virtual std::optional<HostedTimeline> timeline(
             const TimelineProviderContext&) const = 0;
+        [[nodiscard]] virtual std::optional<ui::AnyView> view(const HostedEntry&) const = 0;
+        [[nodiscard]] virtual std::optional<HostedEntry> recordEntry(std::string_view json) const = 0;
+        [[nodiscard]] virtual std::optional<HostedEntry> emptyEntry() const = 0;
     };
 
     template <class W>
@@ -142,6 +175,43 @@ class HostedWidget {
                 }
                 return hosted;
             } catch (...) {
+                return std::nullopt;
+            }
+        }
+
+        using Configuration = decltype(std::declval<const W&>().body());
+        using Entry = typename Configuration::Entry;
+
+        [[nodiscard]] std::optional<ui::AnyView> view(const HostedEntry& hosted) const override {
+            if constexpr (std::convertible_to<typename Configuration::ContentView, ui::AnyView>) {
+                const Entry* entry = hosted.as<Entry>();
+                if (entry == nullptr) {
+                    return std::nullopt;
+                }
+                try {
+                    return ui::AnyView(widget.body().content()(*entry));
+                } catch (...) {
+                    return std::nullopt;
+                }
+            } else {
+                return std::nullopt;
+            }
+        }
+        [[nodiscard]] std::optional<HostedEntry> recordEntry(std::string_view json) const override {
+            if constexpr (RecordEntry<Entry>) {
+                std::optional<Entry> entry = widgetkit::recordEntry<Entry>(json, foundation::Date::now());
+                if (!entry) {
+                    return std::nullopt;
+                }
+                return HostedEntry::of(std::move(*entry));
+            } else {
+                return std::nullopt;
+            }
+        }
+        [[nodiscard]] std::optional<HostedEntry> emptyEntry() const override {
+            if constexpr (RecordEntry<Entry>) {
+                return HostedEntry::of(emptyRecordEntry<Entry>(foundation::Date::now()));
+            } else {
                 return std::nullopt;
             }
         }
