@@ -164,8 +164,7 @@ TEST(WidgetSnapshot, RoundTripCutsDatesToWholeSeconds) {
         const auto read = decode(*json);
         ASSERT_TRUE(read) << *json;
         EXPECT_EQ(read->date, c.date.wholeSeconds());
-        EXPECT_EQ(read->lastClean.has_value(), c.lastClean.has_value());
-        if (c.lastClean) EXPECT_EQ(*read->lastClean, c.lastClean->wholeSeconds());
+        EXPECT_EQ(read->lastClean, c.lastClean ? std::optional(c.lastClean->wholeSeconds()) : std::nullopt);
         EXPECT_EQ(read->healthScore, 77);
         EXPECT_EQ(read->safeJunk, 12);
 
