@@ -1,0 +1,124 @@
+#include <algorithm>
+#include <cmath>
+
+#include "UI/ViewNode.h"
+
+namespace ui::detail {
+namespace {
+
+// A frame gives its child a proposal of its own and then places the child by the alignment.
+// Fixed lengths replace the proposal and the result on their axis; flexible bounds clamp them.
+struct AxisBounds {
+    std::optional<double> fixed = std::nullopt;  // fixed frames
+    std::optional<double> min = std::nullopt;
+    std::optional<double> ideal = std::nullopt;
+    std::optional<double> max = std::nullopt;
+    bool flexible = false;
+
+    [[nodiscard]] std::optional<double> childProposal(std::optional<double> proposed) const {
+        if (!flexible) return fixed ? fixed : proposed;
+        if (!proposed) return ideal;
+        double length = *proposed;
+        if (max) length = std::min(length, *max);
+        if (min) length = std::max(length, *min);
+        return length;
+    }
+
+    // Flexible: the child's length, raised to the minimum and to the proposal up to the
+    // maximum, so `max = infinity` takes all that is offered.
+    [[nodiscard]] double result(std::optional<double> proposed, double childLength) const {
+        if (!flexible) return fixed.value_or(childLength);
+        if (!min && !max) return !proposed && ideal ? *ideal : childLength;
+        const double offered = proposed.value_or(ideal.value_or(childLength));
+        double length = childLength;
+        if (min) length = std::max(*min, std::min(length, offered));
+        if (max) length = std::min(*max, std::max(length, offered));
+        if (min) length = std::max(length, *min);
+        return length;
+    }
+};
+
+std::optional<double> sanitized(std::optional<double> length) {
+    if (!length || std::isnan(*length)) return std::nullopt;
+    return std::max(0.0, *length);
+}
+
+class FrameElement final : public Element {
+  public:
+    FrameElement(ElementPtr child, AxisBounds width, AxisBounds height, Alignment alignment)
+        : child_(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
+
+    void draw(DrawContext& context) const override { child_->draw(context); }
+    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override {
+        const Size childSize = child_->sizeThatFits(childProposal(ProposedSize::of(size)), context);
+        const std::optional<double> childBaseline = child_->baseline(last, childSize, context);
+        if (!childBaseline) return std::nullopt;
+        return *childBaseline + alignedOffset(childSize.height, size.height, alignment_.vertical);
+    }
+    [[nodiscard]] std::string type() const override { return "Frame"; }
+    [[nodiscard]] std::vector<const Element*> children() const override { return {child_.get()}; }
+    [[nodiscard]] double layoutPriority() const override { return child_->layoutPriority(); }
+
+  protected:
+    Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
+        const Size childSize = child_->sizeThatFits(childProposal(proposal), context);
+        return Size{width_.result(proposal.width, childSize.width),
+                    height_.result(proposal.height, childSize.height)};
+    }
+    void placeChildren(LayoutContext& context) override {
+        const Size size{frame_.width, frame_.height};
+        const Size childSize = child_->sizeThatFits(childProposal(ProposedSize::of(size)), context);
+        const Point origin = aligned(childSize, frame_, alignment_);
+        child_->place(Rect{origin.x, origin.y, childSize.width, childSize.height}, context);
+    }
+
+  private:
+    [[nodiscard]] ProposedSize childProposal(const ProposedSize& proposal) const {
+        return ProposedSize{width_.childProposal(proposal.width), height_.childProposal(proposal.height)};
+    }
+
+    ElementPtr child_;
+    AxisBounds width_;
+    AxisBounds height_;
+    Alignment alignment_;
+};
+
+class FrameNode final : public ViewNode {
+  public:
+    FrameNode(AnyView child, AxisBounds width, AxisBounds height, Alignment alignment)
+        : child_(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
+
+    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
+                           LayoutContext& context) const override {
+        return std::make_unique<FrameElement>(
+            detail::makeElement(child_, environment, state.nested(), context), width_, height_, alignment_);
+    }
+
+  private:
+    AnyView child_;
+    AxisBounds width_;
+    AxisBounds height_;
+    Alignment alignment_;
+};
+
+}  // namespace
+
+AnyView frame(const AnyView& view, std::optional<double> width, std::optional<double> height,
+              Alignment alignment) {
+    return AnyView(std::make_shared<const FrameNode>(view, AxisBounds{.fixed = sanitized(width)},
+                                                     AxisBounds{.fixed = sanitized(height)}, alignment));
+}
+
+AnyView frame(const AnyView& view, const FrameOptions& options) {
+    const AxisBounds width{.min = sanitized(options.minWidth),
+                           .ideal = sanitized(options.idealWidth),
+                           .max = sanitized(options.maxWidth),
+                           .flexible = true};
+    const AxisBounds height{.min = sanitized(options.minHeight),
+                            .ideal = sanitized(options.idealHeight),
+                            .max = sanitized(options.maxHeight),
+                            .flexible = true};
+    return AnyView(std::make_shared<const FrameNode>(view, width, height, options.alignment));
+}
+
+}  // namespace ui::detail

@@ -1,0 +1,444 @@
+#include "UI/Stacks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "UI/ViewNode.h"
+
+namespace ui {
+namespace detail {
+namespace {
+
+// How children line up across the stack's axis.
+enum class CrossAlignment { start, center, end, firstBaseline, lastBaseline };
+
+CrossAlignment crossAlignment(HorizontalAlignment alignment) {
+    switch (alignment) {
+        case HorizontalAlignment::leading:
+            return CrossAlignment::start;
+        case HorizontalAlignment::center:
+            return CrossAlignment::center;
+        case HorizontalAlignment::trailing:
+            return CrossAlignment::end;
+    }
+    return CrossAlignment::center;
+}
+
+CrossAlignment crossAlignment(VerticalAlignment alignment) {
+    switch (alignment) {
+        case VerticalAlignment::top:
+            return CrossAlignment::start;
+        case VerticalAlignment::center:
+            return CrossAlignment::center;
+        case VerticalAlignment::bottom:
+            return CrossAlignment::end;
+        case VerticalAlignment::firstTextBaseline:
+            return CrossAlignment::firstBaseline;
+        case VerticalAlignment::lastTextBaseline:
+            return CrossAlignment::lastBaseline;
+    }
+    return CrossAlignment::center;
+}
+
+double safeLength(std::optional<double> length, double fallback) {
+    return length && std::isfinite(*length) && *length >= 0 ? *length : fallback;
+}
+
+// HStack and VStack: one algorithm, generic over the axis.
+class StackElement final : public Element {
+  public:
+    StackElement(Axis axis, CrossAlignment alignment, double spacing, std::vector<ElementPtr> children)
+        : axis_(axis), alignment_(alignment), spacing_(spacing), children_(std::move(children)) {}
+
+    void draw(DrawContext& context) const override {
+        for (const ElementPtr& child : children_) child->draw(context);
+    }
+    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override;
+    [[nodiscard]] std::string type() const override {
+        return axis_ == Axis::horizontal ? "HStack" : "VStack";
+    }
+    [[nodiscard]] std::vector<const Element*> children() const override {
+        std::vector<const Element*> result;
+        for (const ElementPtr& child : children_) result.push_back(child.get());
+        return result;
+    }
+
+  protected:
+    Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
+        const std::vector<Size> sizes = distribute(proposal, context);
+        const Arrangement arrangement = arrange(sizes, context);
+        return size(axis_, arrangement.alongLength, arrangement.acrossLength);
+    }
+    void placeChildren(LayoutContext& context) override {
+        const std::vector<Size> sizes = distribute(ProposedSize::of({frame_.width, frame_.height}), context);
+        const Arrangement arrangement = arrange(sizes, context);
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            const Point offset = arrangement.offsets[i];
+            children_[i]->place(
+                Rect{frame_.x + offset.x, frame_.y + offset.y, sizes[i].width, sizes[i].height}, context);
+        }
+    }
+
+  private:
+    struct Arrangement {
+        std::vector<Point> offsets;  // of each child from the stack's top-leading corner
+        double alongLength = 0;
+        double acrossLength = 0;
+    };
+
+    [[nodiscard]] double totalSpacing() const {
+        return children_.size() < 2 ? 0.0 : spacing_ * static_cast<double>(children_.size() - 1);
+    }
+
+    // The size of every child for a proposal to the stack.
+    //  1. Unspecified along the axis: every child is asked for its ideal length.
+    //  2. Otherwise the spacing is subtracted, and the rest is offered to the children in order
+    //     of layout priority (highest first), and within one priority from the least flexible to
+    //     the most (flexibility: the longest minus the shortest length a child accepts). Each is
+    //     offered an equal share of what is left; children of lower priority keep their minimum
+    //     lengths in reserve. Spacers are the most flexible, so they share the leftover equally.
+    std::vector<Size> distribute(const ProposedSize& proposal, LayoutContext& context) {
+        const std::optional<double> acrossProposal = across(proposal, axis_);
+        std::vector<Size> sizes(children_.size());
+        const std::optional<double> alongProposal = along(proposal, axis_);
+        if (!alongProposal) {
+            for (std::size_t i = 0; i < children_.size(); ++i) {
+                sizes[i] = children_[i]->sizeThatFits(detail::proposal(axis_, std::nullopt, acrossProposal),
+                                                      context);
+            }
+            return sizes;
+        }
+
+        struct Candidate {
+            std::size_t index;
+            double priority;
+            double minimum;
+            double flexibility;
+        };
+        std::vector<Candidate> order;
+        order.reserve(children_.size());
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            Element& child = *children_[i];
+            const double minimum =
+                along(child.sizeThatFits(detail::proposal(axis_, 0.0, acrossProposal), context), axis_);
+            const double maximum =
+                along(child.sizeThatFits(detail::proposal(axis_, infinity, acrossProposal), context), axis_);
+            order.push_back(Candidate{i, child.layoutPriority(), minimum, maximum - minimum});
+        }
+        std::stable_sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
+            if (a.priority != b.priority) return a.priority > b.priority;
+            return a.flexibility < b.flexibility;
+        });
+
+        double remaining = *alongProposal - totalSpacing();
+        std::size_t groupStart = 0;
+        while (groupStart < order.size()) {
+            std::size_t groupEnd = groupStart;
+            while (groupEnd < order.size() && order[groupEnd].priority == order[groupStart].priority)
+                ++groupEnd;
+            double reserved = 0;
+            for (std::size_t k = groupEnd; k < order.size(); ++k) reserved += order[k].minimum;
+            double available = remaining - reserved;
+            for (std::size_t k = groupStart; k < groupEnd; ++k) {
+                const auto left = static_cast<double>(groupEnd - k);
+                double offer = std::isnan(available) ? infinity : std::max(0.0, available / left);
+                const std::size_t i = order[k].index;
+                sizes[i] =
+                    children_[i]->sizeThatFits(detail::proposal(axis_, offer, acrossProposal), context);
+                available -= along(sizes[i], axis_);
+                remaining -= along(sizes[i], axis_);
+            }
+            groupStart = groupEnd;
+        }
+        return sizes;
+    }
+
+    // Offsets of children of the given sizes: one after another along the axis, aligned across.
+    Arrangement arrange(const std::vector<Size>& sizes, LayoutContext& context) {
+        Arrangement result;
+        result.offsets.resize(sizes.size());
+        const bool byBaseline =
+            alignment_ == CrossAlignment::firstBaseline || alignment_ == CrossAlignment::lastBaseline;
+        std::vector<double> guides(sizes.size());
+        double beforeGuide = 0;
+        double afterGuide = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const double length = across(sizes[i], axis_);
+            double guide = 0;
+            if (byBaseline && axis_ == Axis::horizontal) {
+                const bool last = alignment_ == CrossAlignment::lastBaseline;
+                guide = children_[i]->baseline(last, sizes[i], context).value_or(length);
+            } else if (alignment_ == CrossAlignment::center) {
+                guide = length / 2;
+            } else if (alignment_ == CrossAlignment::end) {
+                guide = length;
+            }
+            guides[i] = guide;
+            beforeGuide = std::max(beforeGuide, guide);
+            afterGuide = std::max(afterGuide, length - guide);
+        }
+        result.acrossLength = sizes.empty() ? 0 : beforeGuide + afterGuide;
+
+        double position = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            if (i > 0) position += spacing_;
+            const double crossOffset = beforeGuide - guides[i];
+            result.offsets[i] =
+                axis_ == Axis::horizontal ? Point{position, crossOffset} : Point{crossOffset, position};
+            position += along(sizes[i], axis_);
+        }
+        result.alongLength = position;
+        return result;
+    }
+
+    Axis axis_;
+    CrossAlignment alignment_;
+    double spacing_;
+    std::vector<ElementPtr> children_;
+};
+
+// A vertical stack's baselines are those of its first (last) child with text; a horizontal
+// stack's are the topmost first (lowest last) baseline among its children.
+std::optional<double> StackElement::baseline(bool last, Size size, LayoutContext& context) {
+    const std::vector<Size> sizes = distribute(ProposedSize::of(size), context);
+    const Arrangement arrangement = arrange(sizes, context);
+    std::optional<double> result;
+    for (std::size_t k = 0; k < children_.size(); ++k) {
+        const std::size_t i = last && axis_ == Axis::vertical ? children_.size() - 1 - k : k;
+        const std::optional<double> childBaseline = children_[i]->baseline(last, sizes[i], context);
+        if (!childBaseline) continue;
+        const double value = arrangement.offsets[i].y + *childBaseline;
+        if (axis_ == Axis::vertical) return value;
+        result = !result ? value : last ? std::max(*result, value) : std::min(*result, value);
+    }
+    return result;
+}
+
+class StackNode final : public ViewNode {
+  public:
+    StackNode(Axis axis, CrossAlignment alignment, std::optional<double> spacing,
+              std::vector<AnyView> children)
+        : axis_(axis), alignment_(alignment), spacing_(spacing), children_(std::move(children)) {}
+
+    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
+                           LayoutContext& context) const override {
+        std::vector<ElementPtr> elements;
+        for (const AnyView& child : children_) {
+            detail::expand(child, environment, state.inStack(axis_), context, elements);
+        }
+        return std::make_unique<StackElement>(axis_, alignment_, safeLength(spacing_, defaultSpacing),
+                                              std::move(elements));
+    }
+
+  private:
+    Axis axis_;
+    CrossAlignment alignment_;
+    std::optional<double> spacing_;
+    std::vector<AnyView> children_;
+};
+
+// Children back to front, each offered the whole proposal; the stack is the union of their
+// frames once aligned.
+class ZStackElement final : public Element {
+  public:
+    ZStackElement(std::string type, Alignment alignment, std::vector<ElementPtr> children)
+        : type_(std::move(type)), alignment_(alignment), children_(std::move(children)) {}
+
+    void draw(DrawContext& context) const override {
+        for (const ElementPtr& child : children_) child->draw(context);
+    }
+    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override {
+        const Arrangement arrangement = arrange(ProposedSize::of(size), context);
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (const auto b = children_[i]->baseline(last, arrangement.sizes[i], context)) {
+                return arrangement.offsets[i].y + *b;
+            }
+        }
+        return std::nullopt;
+    }
+    [[nodiscard]] std::string type() const override { return type_; }
+    [[nodiscard]] std::vector<const Element*> children() const override {
+        std::vector<const Element*> result;
+        for (const ElementPtr& child : children_) result.push_back(child.get());
+        return result;
+    }
+
+  protected:
+    Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
+        return arrange(proposal, context).size;
+    }
+    void placeChildren(LayoutContext& context) override {
+        const Arrangement arrangement = arrange(ProposedSize::of({frame_.width, frame_.height}), context);
+        // Centre the union in the frame should the frame differ from it.
+        const Point origin = aligned(arrangement.size, frame_, alignment_);
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            const Point offset = arrangement.offsets[i];
+            children_[i]->place(Rect{origin.x + offset.x, origin.y + offset.y, arrangement.sizes[i].width,
+                                     arrangement.sizes[i].height},
+                                context);
+        }
+    }
+
+  private:
+    struct Arrangement {
+        std::vector<Size> sizes;
+        std::vector<Point> offsets;
+        Size size;
+    };
+
+    Arrangement arrange(const ProposedSize& proposal, LayoutContext& context) {
+        Arrangement result;
+        std::vector<Point> guides;
+        double left = 0, right = 0, above = 0, below = 0;
+        for (const ElementPtr& child : children_) {
+            const Size size = child->sizeThatFits(proposal, context);
+            double gx = 0;
+            switch (alignment_.horizontal) {
+                case HorizontalAlignment::leading:
+                    gx = 0;
+                    break;
+                case HorizontalAlignment::center:
+                    gx = size.width / 2;
+                    break;
+                case HorizontalAlignment::trailing:
+                    gx = size.width;
+                    break;
+            }
+            double gy = 0;
+            switch (alignment_.vertical) {
+                case VerticalAlignment::top:
+                    gy = 0;
+                    break;
+                case VerticalAlignment::center:
+                    gy = size.height / 2;
+                    break;
+                case VerticalAlignment::bottom:
+                    gy = size.height;
+                    break;
+                case VerticalAlignment::firstTextBaseline:
+                case VerticalAlignment::lastTextBaseline:
+                    gy = child
+                             ->baseline(alignment_.vertical == VerticalAlignment::lastTextBaseline, size,
+                                        context)
+                             .value_or(size.height);
+                    break;
+            }
+            result.sizes.push_back(size);
+            guides.push_back({gx, gy});
+            left = std::max(left, gx);
+            right = std::max(right, size.width - gx);
+            above = std::max(above, gy);
+            below = std::max(below, size.height - gy);
+        }
+        for (const Point& guide : guides) result.offsets.push_back({left - guide.x, above - guide.y});
+        result.size = children_.empty() ? Size{} : Size{left + right, above + below};
+        return result;
+    }
+
+    std::string type_;
+    Alignment alignment_;
+    std::vector<ElementPtr> children_;
+};
+
+class ZStackNode final : public ViewNode {
+  public:
+    ZStackNode(std::string type, Alignment alignment, std::vector<AnyView> children)
+        : type_(std::move(type)), alignment_(alignment), children_(std::move(children)) {}
+
+    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
+                           LayoutContext& context) const override {
+        std::vector<ElementPtr> elements;
+        for (const AnyView& child : children_) {
+            detail::expand(child, environment, state.inStack(std::nullopt), context, elements);
+        }
+        return std::make_unique<ZStackElement>(type_, alignment_, std::move(elements));
+    }
+
+  private:
+    std::string type_;
+    Alignment alignment_;
+    std::vector<AnyView> children_;
+};
+
+// A group adds no layout: in a stack its children are the stack's; alone, one child stands
+// for itself and several are laid out like a ZStack's.
+class GroupNode final : public ViewNode {
+  public:
+    explicit GroupNode(std::vector<AnyView> children) : children_(std::move(children)) {}
+
+    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
+                           LayoutContext& context) const override {
+        std::vector<ElementPtr> elements;
+        expand(environment, state, context, elements);
+        if (elements.empty()) return makeEmptyElement();
+        if (elements.size() == 1) return std::move(elements.front());
+        return std::make_unique<ZStackElement>("Group", Alignment::center, std::move(elements));
+    }
+    void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
+                std::vector<ElementPtr>& out) const override {
+        for (const AnyView& child : children_) detail::expand(child, environment, state, context, out);
+    }
+
+  private:
+    std::vector<AnyView> children_;
+};
+
+// Flexible along the axis of its stack, never shorter than its minimum; outside a stack it is
+// flexible on both axes.
+class SpacerElement final : public Element {
+  public:
+    SpacerElement(std::optional<Axis> axis, double minLength) : axis_(axis), minLength_(minLength) {}
+
+    void draw(DrawContext&) const override {}
+    [[nodiscard]] std::string type() const override { return "Spacer"; }
+    [[nodiscard]] bool isSpacer() const override { return true; }
+
+  protected:
+    Size computeSize(const ProposedSize& proposal, LayoutContext&) override {
+        auto flexible = [this](std::optional<double> length) {
+            return length ? std::max(minLength_, *length) : minLength_;
+        };
+        if (!axis_) return Size{flexible(proposal.width), flexible(proposal.height)};
+        return size(*axis_, flexible(along(proposal, *axis_)), 0);
+    }
+    void placeChildren(LayoutContext&) override {}
+
+  private:
+    std::optional<Axis> axis_;
+    double minLength_;
+};
+
+class SpacerNode final : public ViewNode {
+  public:
+    explicit SpacerNode(double minLength) : minLength_(minLength) {}
+
+    ElementPtr makeElement(const EnvironmentValues&, BuildState state, LayoutContext&) const override {
+        return std::make_unique<SpacerElement>(state.stackAxis, minLength_);
+    }
+
+  private:
+    double minLength_;
+};
+
+}  // namespace
+}  // namespace detail
+
+VStack::VStack(HorizontalAlignment alignment, std::optional<double> spacing, std::vector<AnyView> children)
+    : AnyView(std::make_shared<const detail::StackNode>(
+          detail::Axis::vertical, detail::crossAlignment(alignment), spacing, std::move(children))) {}
+
+HStack::HStack(VerticalAlignment alignment, std::optional<double> spacing, std::vector<AnyView> children)
+    : AnyView(std::make_shared<const detail::StackNode>(
+          detail::Axis::horizontal, detail::crossAlignment(alignment), spacing, std::move(children))) {}
+
+ZStack::ZStack(Alignment alignment, std::vector<AnyView> children)
+    : AnyView(std::make_shared<const detail::ZStackNode>("ZStack", alignment, std::move(children))) {}
+
+Spacer::Spacer(std::optional<double> minLength)
+    : AnyView(std::make_shared<const detail::SpacerNode>(detail::safeLength(minLength, defaultSpacing))) {}
+
+Group::Group(std::vector<AnyView> children)
+    : AnyView(std::make_shared<const detail::GroupNode>(std::move(children))) {}
+
+}  // namespace ui

@@ -1,0 +1,192 @@
+#pragma once
+
+// The layout engine's internals, shared by the files that implement views. Not part of the
+// public API: views are built through UI/Views.h and laid out through UI/Layout.h.
+//
+// Two trees: ViewNodes are the immutable values views share; Elements are made from them for
+// one layout pass (environment resolved, user bodies expanded) and hold the frames layout gives.
+// Every element answers sizeThatFits for a proposal, is then placed in a frame (widget
+// coordinates), and finally draws into the display list.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UI/DisplayList.h"
+#include "UI/Environment.h"
+#include "UI/Layout.h"
+#include "UI/ProposedSize.h"
+#include "UI/TextMeasurer.h"
+#include "UI/View.h"
+
+namespace ui::detail {
+
+enum class Axis { horizontal, vertical };
+
+class Element;
+using ElementPtr = std::unique_ptr<Element>;
+
+// What one layout pass shares: the measurer, and the widget URL and container background found
+// while building (innermost wins, then the later one).
+class LayoutContext {
+  public:
+    explicit LayoutContext(const TextMeasurer& measurer) : measurer_(measurer) {}
+
+    [[nodiscard]] const TextMeasurer& measurer() const { return measurer_; }
+
+    void offerWidgetURL(std::optional<std::string> url, int depth);
+    void offerContainerBackground(ContainerBackground background, int depth);
+
+    [[nodiscard]] std::optional<std::string> widgetURL() const;
+    [[nodiscard]] std::optional<ContainerBackground> containerBackground() const;
+
+  private:
+    template <class T>
+    struct Candidate {
+        T value;
+        int depth = 0;
+    };
+    const TextMeasurer& measurer_;
+    std::optional<Candidate<std::optional<std::string>>> widgetURL_;
+    std::optional<Candidate<ContainerBackground>> background_;
+};
+
+// Where a view is being built: the axis of the stack it stands in (spacers need it) and how
+// deep it is in the tree.
+struct BuildState {
+    std::optional<Axis> stackAxis;
+    int depth = 0;
+
+    [[nodiscard]] BuildState nested() const { return BuildState{stackAxis, depth + 1}; }
+    [[nodiscard]] BuildState inStack(std::optional<Axis> axis) const { return BuildState{axis, depth + 1}; }
+};
+
+class ViewNode {
+  public:
+    virtual ~ViewNode() = default;
+
+    [[nodiscard]] virtual ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
+                                                 LayoutContext& context) const = 0;
+
+    // Appends the elements this view contributes to a stack: one, none (an empty view), or
+    // several (a Group's children, each under the modifiers applied to the group).
+    virtual void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
+                        std::vector<ElementPtr>& out) const;
+};
+
+// The drawing state while the placed tree is turned into commands.
+struct DrawContext {
+    DisplayList* list = nullptr;
+    std::vector<LinkRegion>* links = nullptr;
+    Affine transform;  // widget coordinates of the current user space
+
+    void add(DisplayCommand command) const { list->commands.push_back(std::move(command)); }
+};
+
+class Element {
+  public:
+    virtual ~Element() = default;
+
+    // Memoised: stacks ask the same child several times for one proposal.
+    Size sizeThatFits(const ProposedSize& proposal, LayoutContext& context);
+
+    // Records the frame and places the children inside it.
+    void place(const Rect& frame, LayoutContext& context) {
+        frame_ = frame;
+        placeChildren(context);
+    }
+
+    virtual void draw(DrawContext& context) const = 0;
+
+    // Distance from the top of this view, at `size`, to its first (or last) text baseline;
+    // absent for views without text.
+    virtual std::optional<double> baseline(bool last, Size size, LayoutContext& context);
+
+    [[nodiscard]] virtual std::string type() const = 0;
+    virtual void describe(LayoutNode& node) const;
+    [[nodiscard]] virtual std::vector<const Element*> children() const { return {}; }
+
+    [[nodiscard]] virtual double layoutPriority() const { return 0; }
+    [[nodiscard]] virtual bool isSpacer() const { return false; }
+
+    [[nodiscard]] const Rect& frame() const { return frame_; }
+
+  protected:
+    virtual Size computeSize(const ProposedSize& proposal, LayoutContext& context) = 0;
+    virtual void placeChildren(LayoutContext& context) = 0;
+
+    Rect frame_;
+
+  private:
+    struct Measured {
+        ProposedSize proposal;
+        Size size;
+    };
+    std::vector<Measured> measured_;
+};
+
+// An element with one child that it neither resizes nor moves (drawing effects, accent groups).
+class PassThroughElement : public Element {
+  public:
+    explicit PassThroughElement(ElementPtr child) : child_(std::move(child)) {}
+
+    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override {
+        return child_->baseline(last, size, context);
+    }
+    [[nodiscard]] std::vector<const Element*> children() const override { return {child_.get()}; }
+    [[nodiscard]] double layoutPriority() const override { return child_->layoutPriority(); }
+
+  protected:
+    Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
+        return child_->sizeThatFits(proposal, context);
+    }
+    void placeChildren(LayoutContext& context) override { child_->place(frame_, context); }
+
+    ElementPtr child_;
+};
+
+// The position of a child of `size` aligned in `container`.
+Point aligned(Size size, const Rect& container, Alignment alignment);
+double alignedOffset(double length, double containerLength, HorizontalAlignment alignment);
+double alignedOffset(double length, double containerLength, VerticalAlignment alignment);
+
+// A placed tree as the laid-out tree of the dump.
+LayoutNode describeTree(const Element& element);
+
+// Lengths of one axis / the other, for the algorithms written once for both.
+inline double along(Size size, Axis axis) {
+    return axis == Axis::horizontal ? size.width : size.height;
+}
+inline double across(Size size, Axis axis) {
+    return axis == Axis::horizontal ? size.height : size.width;
+}
+inline std::optional<double> along(const ProposedSize& p, Axis axis) {
+    return axis == Axis::horizontal ? p.width : p.height;
+}
+inline std::optional<double> across(const ProposedSize& p, Axis axis) {
+    return axis == Axis::horizontal ? p.height : p.width;
+}
+inline ProposedSize proposal(Axis axis, std::optional<double> alongLength,
+                             std::optional<double> acrossLength) {
+    return axis == Axis::horizontal ? ProposedSize{alongLength, acrossLength}
+                                    : ProposedSize{acrossLength, alongLength};
+}
+inline Size size(Axis axis, double alongLength, double acrossLength) {
+    return axis == Axis::horizontal ? Size{alongLength, acrossLength} : Size{acrossLength, alongLength};
+}
+
+// Builds the element of a view, or none for an empty view.
+ElementPtr makeElement(const AnyView& view, const EnvironmentValues& environment, BuildState state,
+                       LayoutContext& context);
+void expand(const AnyView& view, const EnvironmentValues& environment, BuildState state,
+            LayoutContext& context, std::vector<ElementPtr>& out);
+
+// The element of a view that takes no space and draws nothing.
+ElementPtr makeEmptyElement();
+
+// The bounding box of `rect` under `transform`.
+Rect transformedBounds(const Rect& rect, const Affine& transform);
+
+}  // namespace ui::detail
