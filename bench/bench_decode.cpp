@@ -1,5 +1,8 @@
 // Decoding widget.json as the provider does for every request, without the file read.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include <benchmark/benchmark.h>
 
@@ -38,5 +41,27 @@ void BM_EncodeSnapshot(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EncodeSnapshot);
+
+}  // namespace
+
+namespace {
+
+// load(home) end to end: the safe whole-file read of a real widget.json, then decoding.
+void BM_LoadSnapshot(benchmark::State& state) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexla-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path home = pattern;
+    vexla::WidgetSnapshot::placeholder().save(home);
+    for (auto _ : state) {
+        auto snapshot = vexla::WidgetSnapshot::load(home);
+        benchmark::DoNotOptimize(snapshot);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+}
+BENCHMARK(BM_LoadSnapshot);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Foundation/FileIO.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -97,11 +98,17 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kMaximumWholeFileSize)
         return std::nullopt;
 
+    // Room for the size fstat reports plus one byte, so that a file that grew shows itself; grown
+    // further, in steps, only while the file keeps growing and never past one byte over the limit.
+    const std::size_t limit = kMaximumWholeFileSize + 1;
     std::string bytes;
-    // One byte beyond the limit is enough to tell a file that grew too large.
-    bytes.resize(kMaximumWholeFileSize + 1);
+    bytes.resize(std::min(static_cast<std::size_t>(status.st_size) + 1, limit));
     std::size_t total = 0;
-    while (total < bytes.size()) {
+    while (true) {
+        if (total == bytes.size()) {
+            if (bytes.size() >= limit) break;
+            bytes.resize(std::min(bytes.size() * 2, limit));
+        }
         const ssize_t count = ::read(file.get(), bytes.data() + total, bytes.size() - total);
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -112,7 +119,6 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     }
     if (total > kMaximumWholeFileSize) return std::nullopt;
     bytes.resize(total);
-    bytes.shrink_to_fit();
     return bytes;
 }
 

@@ -9,7 +9,7 @@
 namespace foundation {
 
 // Files larger than this are treated as unreadable by readWholeFile.
-inline constexpr std::size_t kMaximumWholeFileSize = 1024 * 1024;
+inline constexpr std::size_t kMaximumWholeFileSize = std::size_t{1024} * 1024;
 
 // The whole content of a regular file, or absent. The path may be one another program controls, so
 // the read never blocks and never takes more than kMaximumWholeFileSize bytes: a FIFO, a device, a

@@ -65,8 +65,6 @@ void appendEscaped(std::string& output, std::string_view text) {
 
 }  // namespace
 
-Encoder::~Encoder() = default;
-
 Encoder::SingleValueContainer Encoder::singleValueContainer() {
     return SingleValueContainer(*this);
 }

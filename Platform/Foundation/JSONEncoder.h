@@ -36,7 +36,7 @@ class Encoder {
   public:
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
-    ~Encoder();
+    ~Encoder() = default;
 
     template <CodingKey Key>
     class KeyedContainer;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kFallbackBufferSize = 1024;
 // Entries come from local files or a directory service; none sensible needs more than this.
-constexpr std::size_t kMaximumBufferSize = 1024 * 1024;
+constexpr std::size_t kMaximumBufferSize = std::size_t{1024} * 1024;
 
 }  // namespace
 

@@ -41,6 +41,10 @@ TEST(ReadWholeFile, ReadsRegularFilesAndFollowsSymlinks) {
     EXPECT_EQ(foundation::readWholeFile(folder.path() / "link"), content);
     EXPECT_EQ(foundation::readWholeFile(folder.path() / "empty"), "");
     EXPECT_EQ(foundation::readWholeFile(folder.path() / "limit")->size(), foundation::kMaximumWholeFileSize);
+    // A regular file whose reported size (0) is not its content: read on until the end all the same.
+    const auto status = foundation::readWholeFile("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("Name:"), std::string::npos);
 }
 
 TEST(ReadWholeFile, AnythingButASmallRegularFileIsAbsentAtOnce) {
