@@ -12,6 +12,15 @@
 #include "Foundation/UserDatabase.h"
 #include "WidgetKit/Landlock.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VEXLA_HAS_SANITIZER 1
+#endif
+#endif
+#ifndef VEXLA_HAS_SANITIZER
+#define VEXLA_HAS_SANITIZER 0
+#endif
+
 namespace widgetkit {
 
 namespace {
@@ -106,6 +115,11 @@ std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
         readable("/etc/nsswitch.conf"),
         readable("/etc/passwd"),
     };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || VEXLA_HAS_SANITIZER
+    // Instrumented builds only: the sanitizer runtime reads the process's own /proc entries (the leak
+    // check at exit lists its threads there).
+    rules.push_back(readable("/proc/self"));
+#endif
     if (executableFolder.is_absolute()) {
         rules.push_back(readable(executableFolder / "locale"));
         rules.push_back(readable(executableFolder.parent_path() / "share" / "locale"));
