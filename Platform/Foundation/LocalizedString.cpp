@@ -83,8 +83,9 @@ void appendArgument(std::string& output, const FormatArgument& argument) {
 }  // namespace
 
 std::string localizedString(std::string_view key) {
-    // gettext answers the catalogue's header for the empty key; the empty key means empty text.
-    if (key.empty()) return {};
+    // gettext answers the catalogue's header for the empty key, and a key with a NUL byte cannot
+    // be passed to it whole: both stand for themselves.
+    if (key.empty() || key.find('\0') != std::string_view::npos) return std::string(key);
     bindTextDomainOnce();
     const std::string text(key);
     // dgettext returns its argument itself when there is no translation.

@@ -16,6 +16,8 @@ TEST(LocalizedString, KeyIsItsOwnFallback) {
         EXPECT_EQ(foundation::localizedString(key), key);
     }
     EXPECT_EQ(foundation::localizedString(""), "");  // not the catalogue header
+    const std::string withNul("before\0after", 12);
+    EXPECT_EQ(foundation::localizedString(withNul), withNul);
 }
 
 TEST(LocalizedString, FormatsPlaceholders) {
