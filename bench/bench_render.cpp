@@ -1,5 +1,5 @@
-// Rendering costs of the medium widget picture: rasterising at scale 2, PNG encoding, and the
-// conic-gradient raster of the ring alone.
+// Rendering costs of the medium widget picture: rasterising at scale 2, PNG encoding, SVG and
+// PDF documents, and the conic-gradient raster of the ring alone.
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +47,30 @@ void BM_EncodePNG(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodePNG)->Unit(benchmark::kMillisecond);
+
+// Vector documents of the same picture: everything but the ring's gradient stays vectors.
+void writeVectorDocument(benchmark::State& state, ui::OutputFormat format) {
+    const ui::DisplayList scene = ui::sample::mediumScene();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        const bool ok =
+            ui::writeRendering(scene, ui::RenderOptions{}, format, [&](std::span<const unsigned char> chunk) {
+                bytes += chunk.size();
+                return true;
+            });
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+void BM_WriteSVGMediumScene(benchmark::State& state) {
+    writeVectorDocument(state, ui::OutputFormat::svg);
+}
+void BM_WritePDFMediumScene(benchmark::State& state) {
+    writeVectorDocument(state, ui::OutputFormat::pdf);
+}
+BENCHMARK(BM_WriteSVGMediumScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePDFMediumScene)->Unit(benchmark::kMillisecond);
 
 // The ring's conic gradient over its stroke's device box at scale 2 (about 194 × 194 pixels).
 void BM_ConicRaster(benchmark::State& state) {

@@ -21,7 +21,8 @@ constexpr double maxRenderScale = 8;
 std::optional<Bitmap> rasterize(const DisplayList& list, const RenderOptions& options);
 
 // Vector documents of size × size points. Shapes and glyphs stay vectors; conic gradients are
-// embedded as images at the options' scale. PDF link regions become URI link annotations.
+// embedded as images at the options' scale. PDF link regions become URI link annotations
+// (Cairo keeps annotations only on a page that has something drawn on it).
 // False when the size is unusable or the sink gives up.
 bool writeSVG(const DisplayList& list, const RenderOptions& options, const ByteSink& sink);
 bool writeSVG(const DisplayList& list, const RenderOptions& options, int fd);
