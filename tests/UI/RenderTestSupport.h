@@ -4,20 +4,21 @@
 
 #include <cmath>
 #include <optional>
-#include <ostream>
+#include <sstream>
+#include <string>
 
 #include "UI/Bitmap.h"
 #include "UI/DisplayList.h"
 #include "UI/Renderer.h"
 #include "tests/UI/RenderSampleScene.h"
 
-namespace ui {
+namespace ui::testing_support {
 
-inline std::ostream& operator<<(std::ostream& out, const RGBA& c) {
-    return out << "rgba(" << c.red << ", " << c.green << ", " << c.blue << ", " << c.alpha << ")";
+inline std::string describe(const RGBA& c) {
+    std::ostringstream out;
+    out << "rgba(" << c.red << ", " << c.green << ", " << c.blue << ", " << c.alpha << ")";
+    return out.str();
 }
-
-namespace testing_support {
 
 // The pixel under the point (x, y) in points, straight alpha.
 inline RGBA at(const Bitmap& bitmap, double x, double y) {
@@ -35,7 +36,7 @@ inline ::testing::AssertionResult near(const RGBA& actual, const RGBA& expected,
                                                   std::abs(actual.green - expected.green) <= tolerance * 2 &&
                                                   std::abs(actual.blue - expected.blue) <= tolerance * 2);
     if (alphaOK && colourOK) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " is not near " << expected;
+    return ::testing::AssertionFailure() << describe(actual) << " is not near " << describe(expected);
 }
 
 inline DisplayList canvas(double width, double height) {
@@ -58,5 +59,4 @@ constexpr RGBA blue{0, 0, 1, 1};
 constexpr RGBA white{1, 1, 1, 1};
 constexpr RGBA clear{0, 0, 0, 0};
 
-}  // namespace testing_support
-}  // namespace ui
+}  // namespace ui::testing_support
