@@ -119,6 +119,10 @@ class WrapperNode final : public ViewNode {
                            LayoutContext& context) const override {
         return wrap_(detail::makeElement(child_, environment, state.nested(), context));
     }
+    void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
+                std::vector<ElementPtr>& out) const override {
+        expandEach(child_, environment, state, context, out, wrap_);
+    }
 
   private:
     AnyView child_;

@@ -94,6 +94,13 @@ class FrameNode final : public ViewNode {
             detail::makeElement(child_, environment, state.nested(), context), width_, height_, alignment_);
     }
 
+    void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
+                std::vector<ElementPtr>& out) const override {
+        expandEach(child_, environment, state, context, out, [this](ElementPtr element) -> ElementPtr {
+            return std::make_unique<FrameElement>(std::move(element), width_, height_, alignment_);
+        });
+    }
+
   private:
     AnyView child_;
     AxisBounds width_;

@@ -66,6 +66,13 @@ class PaddingNode final : public ViewNode {
             detail::makeElement(child_, environment, state.nested(), context), insets_);
     }
 
+    void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
+                std::vector<ElementPtr>& out) const override {
+        expandEach(child_, environment, state, context, out, [this](ElementPtr element) -> ElementPtr {
+            return std::make_unique<PaddingElement>(std::move(element), insets_);
+        });
+    }
+
   private:
     AnyView child_;
     EdgeInsets insets_;

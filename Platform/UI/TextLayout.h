@@ -13,8 +13,8 @@
 namespace ui {
 
 struct TextLayoutOptions {
-    std::optional<int> lineLimit;     // absent: no limit
-    double minimumScaleFactor = 1.0;  // 0...1
+    std::optional<int> lineLimit = std::nullopt;  // absent: no limit
+    double minimumScaleFactor = 1.0;              // 0...1
     TextAlignment alignment = TextAlignment::leading;
 };
 

@@ -183,6 +183,15 @@ ElementPtr makeElement(const AnyView& view, const EnvironmentValues& environment
 void expand(const AnyView& view, const EnvironmentValues& environment, BuildState state,
             LayoutContext& context, std::vector<ElementPtr>& out);
 
+// For modifiers in a stack: a modifier on a Group applies to each of the group's children.
+template <class Wrap>
+void expandEach(const AnyView& child, const EnvironmentValues& environment, BuildState state,
+                LayoutContext& context, std::vector<ElementPtr>& out, const Wrap& wrap) {
+    std::vector<ElementPtr> inner;
+    expand(child, environment, state.nested(), context, inner);
+    for (ElementPtr& element : inner) out.push_back(wrap(std::move(element)));
+}
+
 // The element of a view that takes no space and draws nothing.
 ElementPtr makeEmptyElement();
 

@@ -1,0 +1,255 @@
+// Stacks, spacers, frames, padding and alignment, with frames worked out by hand from the rules.
+
+#include <gtest/gtest.h>
+
+#include "tests/UI/LayoutTestSupport.h"
+
+namespace ui {
+namespace {
+
+using namespace ui::testing;
+
+AnyView box(double width, double height) {
+    return Rectangle().frame(width, height);
+}
+
+TEST(LayoutStackTest, FixedFrameBesideFlexibleColumnLeavesTheColumnTheRest) {
+    // 332 - 16 spacing = 316; the fixed frame (no flexibility) is served first and takes 92.
+    const AnyView row =
+        HStack(VerticalAlignment::center, 16,
+               {Circle().frame(92, 92),
+                VStack(HorizontalAlignment::leading, 8, {Text(verbatim("Good")).font(points(20))})
+                    .frame(FrameOptions{.maxWidth = infinity, .alignment = Alignment::leading})});
+    const LayoutResult result = layOut(row, {332, 138});
+    EXPECT_TRUE(framesEqual(only(result, "Circle").frame, {0, 23, 92, 92}));
+    const LayoutNode& column = nth(result, "Frame", 1);
+    EXPECT_TRUE(framesEqual(column.frame, {108, 59, 224, 20}));
+}
+
+TEST(LayoutStackTest, SpacersShareTheLeftoverEquallyAndKeepTheirMinimum) {
+    struct Case {
+        const char* name;
+        double minLength;
+        double height;
+        double spacer;  // expected height of each spacer
+        double stackY;  // where the stack sits when centred in the height
+    };
+    // Two 30 pt boxes; spacers between and after them in a VStack with spacing 0.
+    const Case cases[] = {
+        {"plenty of room", 0, 100, 20, 0},
+        {"exactly the minimum", 20, 100, 20, 0},
+        {"minimum wins", 4, 62, 4, -3},
+        {"no room at all", 4, 10, 4, -29},
+    };
+    for (const Case& c : cases) {
+        const AnyView stack = VStack(HorizontalAlignment::center, 0,
+                                     {box(10, 30), Spacer(c.minLength), box(10, 30), Spacer(c.minLength)});
+        const LayoutResult result = layOut(stack, {50, c.height});
+        const LayoutNode& first = nth(result, "Spacer", 0);
+        const LayoutNode& second = nth(result, "Spacer", 1);
+        EXPECT_NEAR(first.frame.height, c.spacer, 1e-9) << c.name;
+        EXPECT_NEAR(second.frame.height, c.spacer, 1e-9) << c.name;
+        EXPECT_NEAR(result.root.frame.y, c.stackY, 1e-9) << c.name;
+        EXPECT_NEAR(nth(result, "Frame", 1).frame.y, c.stackY + 30 + c.spacer, 1e-9) << c.name;
+    }
+}
+
+TEST(LayoutStackTest, DefaultSpacingIsEightBetweenNeighbours) {
+    const AnyView row =
+        HStack(VerticalAlignment::center, std::nullopt, {box(10, 10), box(10, 10), box(10, 10)});
+    const LayoutResult result = layOut(row, {100, 100});
+    EXPECT_NEAR(result.root.frame.width, 46, 1e-9);
+    EXPECT_NEAR(nth(result, "Frame", 2).frame.x - nth(result, "Frame", 1).frame.x, 18, 1e-9);
+}
+
+TEST(LayoutStackTest, LeastFlexibleChildIsServedFirst) {
+    // Two texts of 10 and 30 glyphs at 20 pt (100 and 300 wide) in 200: the short one takes its
+    // 100, the long one gets the remaining 100 and wraps onto three lines.
+    const AnyView row = HStack(VerticalAlignment::top, 0,
+                               {Text(verbatim("aaaaaaaaaa")).font(points(20)),
+                                Text(verbatim("bbbbbbbbbb bbbbbbbbbb bbbbbbbbb")).font(points(20))});
+    const LayoutResult result = layOut(row, {200, 400});
+    EXPECT_TRUE(framesEqual(nth(result, "Text", 0).frame, {0, 170, 100, 20}));
+    EXPECT_TRUE(framesEqual(nth(result, "Text", 1).frame, {100, 170, 100, 60}));
+    EXPECT_EQ(nth(result, "Text", 1).text->lineCount, 3);
+}
+
+TEST(LayoutStackTest, HigherLayoutPriorityIsServedBeforeFlexibility) {
+    const AnyView row = HStack(VerticalAlignment::top, 0,
+                               {Text(verbatim("aaaa aaaa")).font(points(20)),
+                                Text(verbatim("bbbb bbbb")).font(points(20)).layoutPriority(1)});
+    const LayoutResult result = layOut(row, {140, 400});
+    // The prioritised text gets 140 minus the other's minimum (one glyph of 10 wide).
+    EXPECT_NEAR(nth(result, "Text", 1).frame.width, 90, 1e-9);
+    EXPECT_EQ(nth(result, "Text", 1).text->lineCount, 1);
+}
+
+TEST(LayoutStackTest, CrossAxisAlignmentOfEveryKind) {
+    struct Case {
+        HorizontalAlignment alignment;
+        double x;  // of the narrow box in a stack 40 wide
+    };
+    for (const Case& c : {Case{HorizontalAlignment::leading, 0}, Case{HorizontalAlignment::center, 15},
+                          Case{HorizontalAlignment::trailing, 30}}) {
+        const LayoutResult result =
+            layOut(VStack(c.alignment, 0, {box(40, 10), box(10, 10)}).frame(40, 20), {100, 100});
+        EXPECT_NEAR(nth(result, "Frame", 2).frame.x - result.root.frame.x, c.x, 1e-9);
+    }
+}
+
+TEST(LayoutStackTest, FirstAndLastTextBaselinesLineUp) {
+    // 20 pt: baseline 16, line 20; 10 pt: baseline 8, line 10; a box has its baseline at its bottom.
+    const AnyView row =
+        HStack(VerticalAlignment::firstTextBaseline, 0,
+               {Text(verbatim("A")).font(points(20)), Text(verbatim("B")).font(points(10)), box(5, 4)});
+    const LayoutResult result = layOut(row, {100, 100});
+    const double top = result.root.frame.y;
+    EXPECT_NEAR(result.root.frame.height, 20, 1e-9);
+    EXPECT_NEAR(nth(result, "Text", 0).frame.y - top, 0, 1e-9);
+    EXPECT_NEAR(nth(result, "Text", 1).frame.y - top, 8, 1e-9);
+    EXPECT_NEAR(nth(result, "Frame", 0).frame.y - top, 12, 1e-9);
+
+    // Last baselines: a two-line text (lines at 16 and 36) beside a one-line text.
+    const AnyView lastRow =
+        HStack(VerticalAlignment::lastTextBaseline, 0,
+               {Text(verbatim("aa\nbb")).font(points(20)), Text(verbatim("c")).font(points(20))});
+    const LayoutResult last = layOut(lastRow, {100, 100});
+    EXPECT_NEAR(nth(last, "Text", 1).frame.y - nth(last, "Text", 0).frame.y, 20, 1e-9);
+}
+
+TEST(LayoutStackTest, BaselineOfANestedStackIsItsFirstText) {
+    const AnyView column = VStack(HorizontalAlignment::leading, 4,
+                                  {box(10, 6), Text(verbatim("x")).font(points(10))});  // baseline 6 + 4 + 8
+    const AnyView row =
+        HStack(VerticalAlignment::firstTextBaseline, 0, {column, Text(verbatim("y")).font(points(20))});
+    const LayoutResult result = layOut(row, {100, 100});
+    EXPECT_NEAR(nth(result, "Text", 1).frame.y - result.root.frame.y, 2, 1e-9);  // 18 - 16
+}
+
+TEST(LayoutStackTest, ZStackIsTheUnionOfItsAlignedChildren) {
+    const AnyView stack = ZStack(Alignment::bottomTrailing, {box(40, 10), box(10, 30)});
+    const LayoutResult result = layOut(stack, {100, 100});
+    EXPECT_TRUE(framesEqual(result.root.frame, {30, 35, 40, 30}));
+    EXPECT_TRUE(framesEqual(nth(result, "Frame", 0).frame, {30, 55, 40, 10}));
+    EXPECT_TRUE(framesEqual(nth(result, "Frame", 1).frame, {60, 35, 10, 30}));
+}
+
+TEST(LayoutStackTest, GroupChildrenAreTheStacksOwnAndEmptyViewsTakeNoSpacing) {
+    const AnyView row =
+        HStack(VerticalAlignment::center, 10,
+               {box(10, 10), Group({box(10, 10), AnyView(), box(10, 10)}).opacity(1), AnyView()});
+    const LayoutResult result = layOut(row, {100, 100});
+    EXPECT_NEAR(result.root.frame.width, 50, 1e-9);
+}
+
+TEST(LayoutFrameTest, FlexibleFrameTakesTheOfferAndAlignsItsChild) {
+    struct Case {
+        Alignment alignment;
+        Point origin;
+    };
+    const Case cases[] = {{Alignment::topLeading, {0, 0}}, {Alignment::center, {40, 20}},
+                          {Alignment::leading, {0, 20}},   {Alignment::bottomTrailing, {80, 40}},
+                          {Alignment::top, {40, 0}},       {Alignment::trailing, {80, 20}}};
+    for (const Case& c : cases) {
+        const AnyView view = box(20, 10).frame(
+            FrameOptions{.maxWidth = infinity, .maxHeight = infinity, .alignment = c.alignment});
+        const LayoutResult result = layOut(view, {100, 50});
+        EXPECT_TRUE(framesEqual(result.root.frame, {0, 0, 100, 50}));
+        EXPECT_TRUE(framesEqual(nth(result, "Frame", 1).frame, {c.origin.x, c.origin.y, 20, 10}));
+    }
+}
+
+TEST(LayoutFrameTest, FlexibleFrameClampsToItsBounds) {
+    struct Case {
+        FrameOptions options;
+        Size offered;
+        Size expected;
+    };
+    // A text of 7 glyphs at 20 pt: ideal 70 × 20.
+    const Case cases[] = {
+        {FrameOptions{.minWidth = 80}, {200, 100}, {80, 20}},
+        {FrameOptions{.minWidth = 80}, {50, 100}, {80, 20}},
+        {FrameOptions{.maxWidth = 40}, {200, 100}, {40, 40}},
+        {FrameOptions{.minWidth = 30, .maxWidth = 150}, {120, 100}, {120, 20}},
+        {FrameOptions{.minHeight = 50}, {200, 100}, {70, 50}},
+        {FrameOptions{.idealWidth = 90, .maxWidth = infinity}, {200, 100}, {200, 20}},
+    };
+    for (const Case& c : cases) {
+        const AnyView view = Text(verbatim("abc def")).font(points(20)).frame(c.options);
+        const LayoutResult result = layOut(view, c.offered);
+        EXPECT_NEAR(result.root.frame.width, c.expected.width, 1e-9);
+        EXPECT_NEAR(result.root.frame.height, c.expected.height, 1e-9);
+    }
+    // Unspecified proposals ask for the ideal: the ideal width when given, else the child's.
+    const LayoutResult ideal = layOut(Text(verbatim("abc"))
+                                          .font(points(20))
+                                          .frame(FrameOptions{.idealWidth = 90, .maxWidth = infinity})
+                                          .fixedSize(),
+                                      {300, 100});
+    EXPECT_NEAR(ideal.root.frame.width, 90, 1e-9);
+}
+
+TEST(LayoutFrameTest, FixedFrameIsExactlyItsSizeWhateverTheChild) {
+    const LayoutResult result =
+        layOut(Text(verbatim("a long line of text")).font(points(20)).frame(64, 64), {300, 300});
+    EXPECT_TRUE(framesEqual(result.root.frame, {118, 118, 64, 64}));
+    // A frame with one axis keeps the child's length on the other.
+    const LayoutResult bar = layOut(Capsule().frame(std::nullopt, 6), {200, 100});
+    EXPECT_TRUE(framesEqual(bar.root.frame, {0, 47, 200, 6}));
+}
+
+TEST(LayoutFrameTest, PaddingShrinksTheProposalAndGrowsTheAnswer) {
+    const LayoutResult all = layOut(Rectangle().padding(10), {100, 50});
+    EXPECT_TRUE(framesEqual(only(all, "Rectangle").frame, {10, 10, 80, 30}));
+
+    const AnyView capsule =
+        Text(verbatim("Clean")).font(points(20)).padding(Edge::horizontal, 10).padding(Edge::vertical, 4);
+    const LayoutResult edges = layOut(capsule, {200, 100});
+    EXPECT_TRUE(framesEqual(edges.root.frame, {65, 36, 70, 28}));
+    EXPECT_TRUE(framesEqual(only(edges, "Text").frame, {75, 40, 50, 20}));
+
+    const LayoutResult insets = layOut(Rectangle().padding(EdgeInsets{1, 2, 3, 4}), {100, 50});
+    EXPECT_TRUE(framesEqual(only(insets, "Rectangle").frame, {2, 1, 94, 46}));
+}
+
+TEST(LayoutFrameTest, ShapesTakeTheProposalOrTenByTen) {
+    EXPECT_TRUE(framesEqual(layOut(Circle(), {80, 40}).root.frame, {0, 0, 80, 40}));
+    EXPECT_TRUE(framesEqual(layOut(Circle().fixedSize(), {80, 40}).root.frame, {35, 15, 10, 10}));
+}
+
+TEST(LayoutFrameTest, GeometryReaderGetsTheOfferedSize) {
+    Size seen;
+    const AnyView reader = GeometryReader([&seen](const GeometryProxy& proxy) -> AnyView {
+        seen = proxy.size;
+        return Capsule().frame(proxy.size.width / 2, 6);
+    });
+    const LayoutResult result = layOut(VStack({reader.frame(std::nullopt, 6)}).frame(70, 30), {300, 300});
+    EXPECT_NEAR(seen.width, 70, 1e-9);
+    EXPECT_NEAR(seen.height, 6, 1e-9);
+    // Content is placed at the reader's top-leading corner.
+    const LayoutNode& reader0 = only(result, "GeometryReader");
+    EXPECT_TRUE(framesEqual(only(result, "Capsule").frame, {reader0.frame.x, reader0.frame.y, 35, 6}));
+}
+
+TEST(LayoutFrameTest, BadLengthsNeverLeaveNaNOrNegativeSizes) {
+    const double nan = std::nan("");
+    const AnyView view =
+        VStack(HorizontalAlignment::leading, nan,
+               {Rectangle().frame(nan, -5), Spacer(-3), Text(verbatim("x")).padding(nan),
+                Circle().frame(FrameOptions{.minWidth = nan, .maxWidth = -infinity}),
+                Text(verbatim("y")).font(Font::system(nan)).minimumScaleFactor(nan).lineLimit(-2)});
+    for (const Size size : {Size{100, 100}, Size{0, 0}, Size{-10, nan}, Size{infinity, infinity}}) {
+        const LayoutResult result = layOut(view, size);
+        std::vector<const LayoutNode*> pending{&result.root};
+        while (!pending.empty()) {
+            const LayoutNode* node = pending.back();
+            pending.pop_back();
+            EXPECT_TRUE(std::isfinite(node->frame.x) && std::isfinite(node->frame.y)) << node->type;
+            EXPECT_TRUE(node->frame.width >= 0 && node->frame.height >= 0) << node->type;
+            for (const LayoutNode& child : node->children) pending.push_back(&child);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ui
