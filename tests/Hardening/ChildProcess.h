@@ -108,9 +108,17 @@ inline ChildResult collect(pid_t pid, int outPipe, int errPipe, std::chrono::mil
 
 }  // namespace detail
 
-// Forks and runs body in the child; the string it returns comes back as `out`. The child then leaves
-// with _exit(0), running none of the parent's exit handlers. Killed with SIGKILL after timeout.
-inline ChildResult runInChild(const std::function<std::string()>& body, std::chrono::milliseconds timeout) {
+// A child started by startChild, still running.
+struct RunningChild {
+    pid_t pid = -1;
+    int out = -1;
+    int err = -1;
+    std::chrono::steady_clock::time_point start;
+};
+
+// Forks and runs body in the child; the string it returns is written to the child's `out`. The child
+// then leaves with _exit(0), running none of the parent's exit handlers. Returns at once.
+inline RunningChild startChild(const std::function<std::string()>& body) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
@@ -135,7 +143,19 @@ inline ChildResult runInChild(const std::function<std::string()>& body, std::chr
         close(err[0]);
         return {};
     }
-    return detail::collect(pid, out[0], err[0], timeout, start);
+    return {pid, out[0], err[0], start};
+}
+
+// Collects a started child's output and status; killed with SIGKILL once `timeout` (counted from its
+// start) has passed.
+inline ChildResult finishChild(const RunningChild& child, std::chrono::milliseconds timeout) {
+    if (child.pid < 0) return {};
+    return detail::collect(child.pid, child.out, child.err, timeout, child.start);
+}
+
+// startChild and finishChild in one.
+inline ChildResult runInChild(const std::function<std::string()>& body, std::chrono::milliseconds timeout) {
+    return finishChild(startChild(body), timeout);
 }
 
 struct ProgramOptions {
