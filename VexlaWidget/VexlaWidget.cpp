@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/ISO8601.h"
+#include "VexlaShared/WidgetView.h"
 #include "WidgetKit/TimelineReloadPolicy.h"
 
 namespace vexla {
@@ -118,6 +119,13 @@ void Provider::getTimeline(const Context& /*context*/, const widgetkit::Timeline
     if (completion) {
         completion(std::move(timeline));
     }
+}
+
+// MARK: Entry view
+
+ui::AnyView EntryView::body(const ui::EnvironmentValues& environment) const {
+    // No layout, background or modifiers of its own: all drawing belongs to the root view.
+    return VexlaWidgetView(entry.snapshot, family(environment));
 }
 
 // MARK: Widget declaration

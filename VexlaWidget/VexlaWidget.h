@@ -13,6 +13,7 @@
 #include "Foundation/Date.h"
 #include "Foundation/JSONEncoder.h"
 #include "Foundation/VolumeResourceValues.h"
+#include "UI/View.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "WidgetKit/EnvironmentBinding.h"
 #include "WidgetKit/StaticConfiguration.h"
@@ -95,10 +96,13 @@ class Provider {
 };
 
 // The view the host renders for every entry. `family` holds nothing: it reads the family the host
-// installs in the environment of each rendered instance. The body comes with the widget's views.
+// installs in the environment of each rendered instance.
 struct EntryView {
     widgetkit::EnvironmentBinding<widgetkit::WidgetFamilyKey> family;
     Entry entry;
+
+    // The widget's root view of the entry's snapshot (present or not) at the environment's family.
+    [[nodiscard]] ui::AnyView body(const ui::EnvironmentValues& environment) const;
 };
 
 // The one widget: health score, free space and junk, in the small and medium sizes.
