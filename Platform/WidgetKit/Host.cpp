@@ -21,7 +21,7 @@ OptionSpec previewOption() {
 }
 
 std::vector<Host::Command> makeCommands() {
-    return {
+    std::vector<Host::Command> commands{
         {{"describe",
           "Print the widget's kind, display name, description and families as JSON.",
           {kindOption()}},
@@ -39,12 +39,18 @@ std::vector<Host::Command> makeCommands() {
           {familyOption(), previewOption(), kindOption()}},
          &Host::timeline},
     };
+    const std::vector<Host::Command> rendering = Host::renderingCommands();
+    commands.insert(commands.end(), rendering.begin(), rendering.end());
+    return commands;
 }
 
 }  // namespace
 
-Host::Host(WidgetBundleContent bundle, std::string programName, SandboxStatus sandbox)
-    : bundle_(std::move(bundle)), programName_(std::move(programName)), sandbox_(sandbox) {}
+Host::Host(WidgetBundleContent bundle, std::string programName, SandboxStatus sandbox, HostInputs inputs)
+    : bundle_(std::move(bundle)),
+      programName_(std::move(programName)),
+      sandbox_(sandbox),
+      inputs_(std::move(inputs)) {}
 
 std::string Host::programName(int argc, char** argv) {
     if (argc < 1 || argv == nullptr || argv[0] == nullptr || argv[0][0] == '\0') {
@@ -88,6 +94,7 @@ int Host::main(int argc, char** argv) const {
     if (command == nullptr || command->help) {
         return static_cast<int>(run(arguments, output));
     }
+    HostInputs inputs = readInputs(*command);
     const SandboxOutcome sandbox = confineHostProcess(*command);
     if (sandbox.message) {
         output.error(programName_ + ": " + *sandbox.message + '\n');
@@ -95,7 +102,7 @@ int Host::main(int argc, char** argv) const {
     if (command->flag(kRequireSandboxOption) && !sandbox.status.inForce()) {
         return static_cast<int>(runtimeError(output, "the sandbox is required but not in force"));
     }
-    return static_cast<int>(Host(bundle_, programName_, sandbox.status).run(arguments, output));
+    return static_cast<int>(Host(bundle_, programName_, sandbox.status, std::move(inputs)).run(arguments, output));
 }
 
 HostStatus Host::run(std::span<const std::string> arguments, HostOutput& output) const {

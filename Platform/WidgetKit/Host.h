@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,13 @@ namespace widgetkit {
 // Exit statuses of the host process.
 enum class HostStatus : int { success = 0, runtimeError = 1, usageError = 2 };
 
+// Files a command reads that the sandbox will not let it open (`render --snapshot FILE`): main() reads
+// them before it confines the process, keyed by the path as given; absent content is a failed read.
+// A command reads a file itself when it is not here.
+struct HostInputs {
+    std::map<std::string, std::optional<std::string>, std::less<>> files;
+};
+
 // The host of a widget bundle on this system: `vexla-widget COMMAND [options]`. Each command is one
 // member function (describe and the provider requests in HostRequests.cpp); `commands()` is the table
 // that names them, so a new command is a row there and a function.
@@ -31,7 +39,8 @@ class Host {
 
     // `programName` begins the host's messages ("NAME: unknown command 'x'"). `sandbox` is what
     // `describe` reports; main() confines the process and runs the command with the status reached.
-    explicit Host(WidgetBundleContent bundle, std::string programName, SandboxStatus sandbox = {});
+    explicit Host(WidgetBundleContent bundle, std::string programName, SandboxStatus sandbox = {},
+                  HostInputs inputs = {});
 
     // The last component of argv[0], the name the user typed.
     static std::string programName(int argc, char** argv);
@@ -50,9 +59,18 @@ class Host {
     HostStatus placeholder(const ParsedArguments& arguments, HostOutput& output) const;
     HostStatus snapshot(const ParsedArguments& arguments, HostOutput& output) const;
     HostStatus timeline(const ParsedArguments& arguments, HostOutput& output) const;
+    // The rendering commands (HostRender.cpp, HostClick.cpp, HostRun.cpp) and their table rows.
+    HostStatus render(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus click(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus runLoop(const ParsedArguments& arguments, HostOutput& output) const;
+    static std::vector<Command> renderingCommands();
+    // The files the rendering commands read, read now (before confinement).
+    static HostInputs readInputs(const ParsedArguments& command);
 
     [[nodiscard]] const WidgetBundleContent& bundle() const { return bundle_; }
     [[nodiscard]] const SandboxStatus& sandboxStatus() const { return sandbox_; }
+    // The content of an input file: read before confinement when main() did, else now.
+    [[nodiscard]] std::optional<std::string> inputFile(std::string_view path) const;
 
     // Pieces the commands share. Each reports its own failure on `output`.
     HostStatus usageError(HostOutput& output, std::string_view message) const;
@@ -72,6 +90,7 @@ class Host {
     WidgetBundleContent bundle_;
     std::string programName_;
     SandboxStatus sandbox_;
+    HostInputs inputs_;
 };
 
 }  // namespace widgetkit

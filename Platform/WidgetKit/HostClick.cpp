@@ -1,0 +1,91 @@
+// The host's `click` command: which URL a click at a point of the widget opens.
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "WidgetKit/Host.h"
+#include "WidgetKit/HostRenderOptions.h"
+
+namespace widgetkit {
+
+namespace {
+
+std::optional<double> number(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// "X,Y" in points, both finite numbers.
+std::optional<ui::Point> point(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::optional<double> x = number(text.substr(0, comma));
+    const std::optional<double> y = number(text.substr(comma + 1));
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return ui::Point{*x, *y};
+}
+
+std::string points(double length) {
+    std::string text = std::to_string(length);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.ends_with('.')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+HostStatus Host::click(const ParsedArguments& arguments, HostOutput& output) const {
+    const std::optional<std::string> at = arguments.value("at");
+    if (!at) {
+        return usageError(output, "click needs --at X,Y (points from the widget's top-left corner)");
+    }
+    const std::optional<ui::Point> where = point(*at);
+    if (!where) {
+        return usageError(output, "bad point '" + *at + "' for '--at' (expected X,Y, e.g. 20,140)");
+    }
+    const HostResult<EntryChoice> choice = entryChoice(*this, arguments, output);
+    if (const auto* status = std::get_if<HostStatus>(&choice)) {
+        return *status;
+    }
+    const EntryChoice& chosen = std::get<EntryChoice>(choice);
+    // Clicks need no appearance: links and the widget URL are the same in every one.
+    const std::optional<WidgetContainer> container = WidgetContainer::forFamily(chosen.context.family);
+    if (!container) {
+        return usageError(output, "the family has no place on the desktop");
+    }
+    const ui::Size size = container->size();
+    if (!(where->x >= 0 && where->x < size.width && where->y >= 0 && where->y < size.height)) {
+        return usageError(output, "the point " + *at + " lies outside the " + points(size.width) + " × " +
+                                      points(size.height) + " pt widget");
+    }
+
+    const HostResult<HostedEntry> entry = chosenEntry(*this, chosen, output);
+    if (const auto* status = std::get_if<HostStatus>(&entry)) {
+        return *status;
+    }
+    const HostResult<WidgetRendering> rendering =
+        renderedEntry(*this, *chosen.widget, std::get<HostedEntry>(entry), *container, output);
+    if (const auto* status = std::get_if<HostStatus>(&rendering)) {
+        return *status;
+    }
+    // A widget that offers no URL there opens nothing: nothing is printed.
+    if (const std::optional<std::string> url = std::get<WidgetRendering>(rendering).urlAt(*where)) {
+        return print(output, *url);
+    }
+    return HostStatus::success;
+}
+
+}  // namespace widgetkit
