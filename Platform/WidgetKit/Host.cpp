@@ -102,7 +102,8 @@ int Host::main(int argc, char** argv) const {
     if (command->flag(kRequireSandboxOption) && !sandbox.status.inForce()) {
         return static_cast<int>(runtimeError(output, "the sandbox is required but not in force"));
     }
-    return static_cast<int>(Host(bundle_, programName_, sandbox.status, std::move(inputs)).run(arguments, output));
+    return static_cast<int>(
+        Host(bundle_, programName_, sandbox.status, std::move(inputs)).run(arguments, output));
 }
 
 HostStatus Host::run(std::span<const std::string> arguments, HostOutput& output) const {
