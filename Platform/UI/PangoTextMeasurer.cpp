@@ -2,6 +2,7 @@
 
 #include <hb-ot.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "UI/UTF8Text.h"
@@ -12,24 +13,25 @@ namespace {
 constexpr double toPoints(int pangoUnits) {
     return static_cast<double>(pangoUnits) / PANGO_SCALE;
 }
+constexpr double tolerance = 1e-6;
 
-double capHeightOf(PangoContext* context, const FontSpec& font, double fallback) {
-    const pango::FontDescriptionPtr description = pango::describe(font);
-    PangoFont* loaded = pango_context_load_font(context, description.get());
-    if (loaded == nullptr) return fallback;
-    double result = fallback;
-    if (hb_font_t* hb = pango_font_get_hb_font(loaded)) {
-        hb_position_t position = 0;
-        int xScale = 0, yScale = 0;
-        hb_font_get_scale(hb, &xScale, &yScale);
-        if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_CAP_HEIGHT, &position) && yScale != 0 &&
-            position > 0) {
-            // Pango scales its HarfBuzz fonts to the size in Pango units.
-            result = static_cast<double>(position) / PANGO_SCALE;
+bool hasFeature(hb_face_t* face, hb_tag_t table, hb_tag_t feature) {
+    unsigned int start = 0;
+    std::array<hb_tag_t, 64> tags{};
+    while (true) {
+        unsigned int count = tags.size();
+        const unsigned int total =
+            hb_ot_layout_table_get_feature_tags(face, table, start, &count, tags.data());
+        for (unsigned int i = 0; i < count; ++i) {
+            if (tags[i] == feature) return true;
         }
+        start += count;
+        if (count == 0 || start >= total) return false;
     }
-    g_object_unref(loaded);
-    return result;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
 }  // namespace
@@ -38,25 +40,50 @@ PangoTextMeasurer::PangoTextMeasurer() : context_(pango::createContext()) {}
 
 PangoTextMeasurer::PangoTextMeasurer(pango::ContextPtr context) : context_(std::move(context)) {}
 
-FontMetrics PangoTextMeasurer::metrics(const FontSpec& font) const {
-    const FontKey key{font.family, font.weight, font.size, font.tabularDigits};
-    if (const auto found = metrics_.find(key); found != metrics_.end()) return found->second;
+const PangoTextMeasurer::Face& PangoTextMeasurer::face(const FontSpec& font) const {
+    const FaceKey key{font.family, font.weight, font.size, font.tabularDigits};
+    if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
+
+    Face result;
     const pango::FontDescriptionPtr description = pango::describe(font);
-    PangoFontMetrics* pangoMetrics = pango_context_get_metrics(context_.get(), description.get(), nullptr);
-    FontMetrics result;
-    if (pangoMetrics != nullptr) {
-        result.ascent = toPoints(pango_font_metrics_get_ascent(pangoMetrics));
-        result.descent = toPoints(pango_font_metrics_get_descent(pangoMetrics));
-        const double height = toPoints(pango_font_metrics_get_height(pangoMetrics));
-        result.lineHeight = height > 0 ? height : result.ascent + result.descent;
-        pango_font_metrics_unref(pangoMetrics);
+    if (PangoFontMetrics* metrics = pango_context_get_metrics(context_.get(), description.get(), nullptr)) {
+        result.metrics.ascent = toPoints(pango_font_metrics_get_ascent(metrics));
+        result.metrics.descent = toPoints(pango_font_metrics_get_descent(metrics));
+        const double height = toPoints(pango_font_metrics_get_height(metrics));
+        result.metrics.lineHeight = height > 0 ? height : result.metrics.ascent + result.metrics.descent;
+        pango_font_metrics_unref(metrics);
     }
-    result.capHeight = capHeightOf(context_.get(), font, 0.7 * font.size);
-    metrics_.emplace(key, result);
-    return result;
+    result.metrics.capHeight = 0.7 * font.size;
+    if (PangoFont* loaded = pango_context_load_font(context_.get(), description.get())) {
+        if (hb_font_t* hb = pango_font_get_hb_font(loaded)) {
+            hb_position_t capHeight = 0;
+            // Pango scales its HarfBuzz fonts to the size in Pango units.
+            if (hb_ot_metrics_get_position(hb, HB_OT_METRICS_TAG_CAP_HEIGHT, &capHeight) && capHeight > 0) {
+                result.metrics.capHeight = toPoints(capHeight);
+            }
+            hb_face_t* hbFace = hb_font_get_face(hb);
+            const hb_tag_t tnum = HB_TAG('t', 'n', 'u', 'm');
+            result.emulatesTabularDigits = font.tabularDigits && !hasFeature(hbFace, HB_OT_TAG_GSUB, tnum) &&
+                                           !hasFeature(hbFace, HB_OT_TAG_GPOS, tnum);
+        }
+        g_object_unref(loaded);
+    }
+    if (result.emulatesTabularDigits) {
+        for (int digit = 0; digit < 10; ++digit) {
+            const char text[2] = {static_cast<char>('0' + digit), '\0'};
+            const auto index = static_cast<std::size_t>(digit);
+            result.digitAdvances[index] = pangoWidth(text, font);
+            result.digitCell = std::max(result.digitCell, result.digitAdvances[index]);
+        }
+    }
+    return faces_.emplace(key, result).first->second;
 }
 
-double PangoTextMeasurer::width(std::string_view text, const FontSpec& font) const {
+FontMetrics PangoTextMeasurer::metrics(const FontSpec& font) const {
+    return face(font).metrics;
+}
+
+double PangoTextMeasurer::pangoWidth(std::string_view text, const FontSpec& font) const {
     if (text.empty()) return 0;
     const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, text);
     PangoRectangle logical{};
@@ -64,31 +91,148 @@ double PangoTextMeasurer::width(std::string_view text, const FontSpec& font) con
     return toPoints(logical.width);
 }
 
+std::vector<TextRun> PangoTextMeasurer::cellRuns(std::string_view line, const FontSpec& font,
+                                                 double& width) const {
+    const Face& info = face(font);
+    std::vector<TextRun> result;
+    double x = 0;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (isDigit(line[i])) {
+            const double advance = info.digitAdvances[static_cast<std::size_t>(line[i] - '0')];
+            result.push_back(TextRun{std::string(1, line[i]), x + (info.digitCell - advance) / 2});
+            x += info.digitCell;
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < line.size() && !isDigit(line[end])) ++end;
+        const std::string_view piece = line.substr(i, end - i);
+        result.push_back(TextRun{std::string(piece), x});
+        x += pangoWidth(piece, font);
+        i = end;
+    }
+    width = x;
+    return result;
+}
+
+std::vector<TextRun> PangoTextMeasurer::runs(std::string_view text, const FontSpec& font) const {
+    if (!face(font).emulatesTabularDigits || std::none_of(text.begin(), text.end(), isDigit)) {
+        return {TextRun{std::string(text), 0}};
+    }
+    double width = 0;
+    return cellRuns(text, font, width);
+}
+
+double PangoTextMeasurer::width(std::string_view text, const FontSpec& font) const {
+    if (!face(font).emulatesTabularDigits || std::none_of(text.begin(), text.end(), isDigit)) {
+        return pangoWidth(text, font);
+    }
+    double widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto newline = text.find('\n', start);
+        const std::string_view line =
+            text.substr(start, newline == std::string_view::npos ? text.npos : newline - start);
+        double lineWidth = 0;
+        (void)cellRuns(line, font, lineWidth);
+        widest = std::max(widest, lineWidth);
+        if (newline == std::string_view::npos) break;
+        start = newline + 1;
+    }
+    return widest;
+}
+
+// A line holding one word too wide: its clusters, greedily, as many to a line as fit (at least
+// one).
+void PangoTextMeasurer::splitTooWide(std::string_view text, const FontSpec& font, const LineBreak& line,
+                                     double maxWidth, std::vector<LineBreak>& out) const {
+    const std::string_view content = text.substr(line.begin, line.end - line.begin);
+    const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, content);
+    struct Cluster {
+        std::size_t index;
+        double x;
+    };
+    std::vector<Cluster> clusters;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    do {
+        PangoRectangle logical{};
+        pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+        clusters.push_back(
+            Cluster{static_cast<std::size_t>(pango_layout_iter_get_index(iter)), toPoints(logical.x)});
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
+    std::sort(clusters.begin(), clusters.end(),
+              [](const Cluster& a, const Cluster& b) { return a.index < b.index; });
+    clusters.push_back(Cluster{content.size(), toPoints([&] {
+                                   PangoRectangle logical{};
+                                   pango_layout_get_extents(layout.get(), nullptr, &logical);
+                                   return logical.width;
+                               }())});
+
+    std::size_t first = 0;
+    while (first + 1 < clusters.size()) {
+        std::size_t last = first + 1;  // exclusive end cluster
+        while (last + 1 < clusters.size()) {
+            const std::size_t visibleEnd = last + 1;
+            const std::string_view piece =
+                content.substr(clusters[first].index, clusters[visibleEnd].index - clusters[first].index);
+            if (detail::trimmedTrailingSpace(piece).empty()) break;
+            if (clusters[visibleEnd].x - clusters[first].x > maxWidth + tolerance) break;
+            last = visibleEnd;
+        }
+        const std::size_t begin = line.begin + clusters[first].index;
+        const std::size_t end = line.begin + clusters[last].index;
+        const std::string_view visible = detail::trimmedTrailingSpace(text.substr(begin, end - begin));
+        out.push_back(LineBreak{begin, end, width(visible, font)});
+        first = last;
+    }
+}
+
 std::vector<LineBreak> PangoTextMeasurer::breakLines(std::string_view text, const FontSpec& font,
                                                      std::optional<double> maxWidth) const {
-    std::vector<LineBreak> lines;
+    const bool wraps = maxWidth && std::isfinite(*maxWidth);
+    const double limit = wraps ? std::max(0.0, *maxWidth) : 0.0;
     const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, text);
-    if (maxWidth && std::isfinite(*maxWidth)) {
+    if (wraps) {
         // A hair over the width, so a text measured at its own width wraps the same again.
-        const double units = std::ceil(std::max(0.0, *maxWidth) * PANGO_SCALE) + 1;
+        const double units = std::ceil(limit * PANGO_SCALE) + 1;
         pango_layout_set_width(layout.get(), static_cast<int>(std::min(units, 1e9)));
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD);
     }
+    const bool cells = face(font).emulatesTabularDigits;
+    std::vector<LineBreak> lines;
     for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item != nullptr; item = item->next) {
         auto* line = static_cast<PangoLayoutLine*>(item->data);
         const auto begin = static_cast<std::size_t>(line->start_index);
-        std::size_t end = begin + static_cast<std::size_t>(line->length);
-        const std::string_view content = text.substr(begin, end - begin);
-        const std::string_view visible = detail::trimmedTrailingSpace(content);
-        int x = 0;
-        pango_layout_line_index_to_x(line, line->start_index + static_cast<int>(visible.size()), FALSE, &x);
-        lines.push_back(LineBreak{begin, end, std::max(0.0, toPoints(x))});
+        const std::string_view visible =
+            detail::trimmedTrailingSpace(text.substr(begin, static_cast<std::size_t>(line->length)));
+        double visibleWidth = 0;
+        if (cells) {
+            visibleWidth = width(visible, font);
+        } else {
+            int x = 0;
+            pango_layout_line_index_to_x(line, line->start_index + static_cast<int>(visible.size()), FALSE,
+                                         &x);
+            visibleWidth = std::max(0.0, toPoints(x));
+        }
+        lines.push_back(LineBreak{begin, 0, visibleWidth});
     }
+    if (lines.empty()) lines.push_back(LineBreak{0, 0, 0});
     // Each line runs up to the next one's start, so breaks and paragraph separators belong to it.
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) lines[i].end = lines[i + 1].begin;
-    if (!lines.empty()) lines.back().end = text.size();
-    if (lines.empty()) lines.push_back(LineBreak{0, text.size(), 0});
-    return lines;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        lines[i].end = i + 1 < lines.size() ? lines[i + 1].begin : text.size();
+    if (!wraps) return lines;
+    std::vector<LineBreak> result;
+    result.reserve(lines.size());
+    for (const LineBreak& line : lines) {
+        if (line.width <= limit + tolerance) {
+            result.push_back(line);
+        } else {
+            splitTooWide(text, font, line, limit, result);
+        }
+    }
+    return result;
 }
 
 }  // namespace ui

@@ -38,12 +38,16 @@ class TextElement final : public Element {
         const Paint paint = foreground_.resolve(frame_, scheme_);
         const FontMetrics metrics = metrics_;
         for (const TextLine& line : placed_->lines) {
-            if (line.text.empty()) continue;
-            const Point origin{frame_.x + line.x, frame_.y + line.baseline};
-            context.add(TextCommand{
-                line.text, placed_->font, origin,
-                Rect{origin.x, origin.y - metrics.ascent, line.width, metrics.ascent + metrics.descent},
-                paint});
+            for (std::size_t i = 0; i < line.runs.size(); ++i) {
+                const TextRun& run = line.runs[i];
+                if (run.text.empty()) continue;
+                const double end = i + 1 < line.runs.size() ? line.runs[i + 1].x : line.width;
+                const Point origin{frame_.x + line.x + run.x, frame_.y + line.baseline};
+                context.add(TextCommand{
+                    run.text, placed_->font, origin,
+                    Rect{origin.x, origin.y - metrics.ascent, end - run.x, metrics.ascent + metrics.descent},
+                    paint});
+            }
         }
     }
     std::optional<double> baseline(bool last, Size size, LayoutContext& context) override {

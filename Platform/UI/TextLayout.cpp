@@ -169,6 +169,7 @@ TextLayout layoutText(std::string_view text, const FontSpec& font, const Propose
                 std::string(detail::trimmedTrailingSpace(text.substr(line.begin, line.end - line.begin)));
         }
         shown.baseline = metrics.ascent + metrics.lineHeight * static_cast<double>(i);
+        shown.runs = measurer.runs(shown.text, layout.font);
         layout.lines.push_back(std::move(shown));
     }
 

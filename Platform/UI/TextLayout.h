@@ -23,6 +23,7 @@ struct TextLine {
     double x = 0;         // left end, relative to the text's frame (alignment applied)
     double baseline = 0;  // relative to the top of the text's frame
     double width = 0;
+    std::vector<TextRun> runs;  // how the line is drawn
     friend bool operator==(const TextLine&, const TextLine&) = default;
 };
 

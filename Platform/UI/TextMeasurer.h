@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct LineBreak {
     friend bool operator==(const LineBreak&, const LineBreak&) = default;
 };
 
+// A piece of one line as drawn: lines are normally one run; a measurer that lays out glyphs
+// itself (tabular figures for a face without them) splits a line into runs at offsets.
+struct TextRun {
+    std::string text;
+    double x = 0;  // from the left end of the line
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
 // How text is measured. Layout uses Pango in the product (PangoTextMeasurer) and a fixed-width
 // measurer in tests (FixedWidthTextMeasurer); line limits, shrinking and truncation are layout's
 // and work the same over either.
@@ -43,6 +52,12 @@ class TextMeasurer {
     // empty text is one empty line.
     [[nodiscard]] virtual std::vector<LineBreak> breakLines(std::string_view text, const FontSpec& font,
                                                             std::optional<double> maxWidth) const = 0;
+
+    // How one line of `text` is drawn.
+    [[nodiscard]] virtual std::vector<TextRun> runs(std::string_view text, const FontSpec& font) const {
+        (void)font;
+        return {TextRun{std::string(text), 0}};
+    }
 };
 
 }  // namespace ui
