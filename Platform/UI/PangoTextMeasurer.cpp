@@ -73,8 +73,9 @@ const PangoTextMeasurer::Face& PangoTextMeasurer::face(const FontSpec& font) con
             const char text[2] = {static_cast<char>('0' + digit), '\0'};
             const auto index = static_cast<std::size_t>(digit);
             result.digitAdvances[index] = pangoWidth(text, font);
-            result.digitCell = std::max(result.digitCell, result.digitAdvances[index]);
         }
+        // As type designers set tabular figures: every digit on the width of the zero.
+        result.digitCell = result.digitAdvances[0];
     }
     return faces_.emplace(key, result).first->second;
 }

@@ -15,7 +15,7 @@ namespace ui {
 // thread; it keeps what it has learnt about each face.
 //
 // Tabular figures: where a face has no "tnum" feature (Quicksand), digits are set in cells as
-// wide as the widest digit, each centred in its cell and drawn as a run of its own.
+// wide as its zero, each centred in its cell and drawn as a run of its own.
 // Lines break at word boundaries (Pango); a word too wide for a line alone is broken between
 // clusters here, which keeps very long words linear in time.
 class PangoTextMeasurer final : public TextMeasurer {

@@ -93,11 +93,12 @@ class StackElement final : public Element {
 
     // The size of every child for a proposal to the stack.
     //  1. Unspecified along the axis: every child is asked for its ideal length.
-    //  2. Otherwise the spacing is subtracted, and the rest is offered to the children in order
-    //     of layout priority (highest first), and within one priority from the least flexible to
-    //     the most (flexibility: the longest minus the shortest length a child accepts). Each is
-    //     offered an equal share of what is left; children of lower priority keep their minimum
-    //     lengths in reserve. Spacers are the most flexible, so they share the leftover equally.
+    //  2. Otherwise the spacing is subtracted, and the rest is offered to the children other than
+    //     spacers in order of layout priority (highest first), and within one priority from the
+    //     least flexible to the most (flexibility: the longest minus the shortest length a child
+    //     accepts). Each is offered an equal share of what is left; spacers and children of lower
+    //     priority keep their minimum lengths in reserve.
+    //  3. The spacers share what is left over equally, none below its minimum.
     std::vector<Size> distribute(const ProposedSize& proposal, LayoutContext& context) {
         const std::optional<double> acrossProposal = across(proposal, axis_);
         std::vector<Size> sizes(children_.size());
@@ -117,11 +118,18 @@ class StackElement final : public Element {
             double flexibility;
         };
         std::vector<Candidate> order;
+        std::vector<Candidate> spacers;
+        double spacerMinimum = 0;
         order.reserve(children_.size());
         for (std::size_t i = 0; i < children_.size(); ++i) {
             Element& child = *children_[i];
             const double minimum =
                 along(child.sizeThatFits(detail::proposal(axis_, 0.0, acrossProposal), context), axis_);
+            if (child.isSpacer()) {
+                spacers.push_back(Candidate{i, 0, minimum, infinity});
+                spacerMinimum += minimum;
+                continue;
+            }
             const double maximum =
                 along(child.sizeThatFits(detail::proposal(axis_, infinity, acrossProposal), context), axis_);
             order.push_back(Candidate{i, child.layoutPriority(), minimum, maximum - minimum});
@@ -137,12 +145,12 @@ class StackElement final : public Element {
             std::size_t groupEnd = groupStart;
             while (groupEnd < order.size() && order[groupEnd].priority == order[groupStart].priority)
                 ++groupEnd;
-            double reserved = 0;
+            double reserved = spacerMinimum;
             for (std::size_t k = groupEnd; k < order.size(); ++k) reserved += order[k].minimum;
             double available = remaining - reserved;
             for (std::size_t k = groupStart; k < groupEnd; ++k) {
                 const auto left = static_cast<double>(groupEnd - k);
-                double offer = std::isnan(available) ? infinity : std::max(0.0, available / left);
+                const double offer = std::isnan(available) ? infinity : std::max(0.0, available / left);
                 const std::size_t i = order[k].index;
                 sizes[i] =
                     children_[i]->sizeThatFits(detail::proposal(axis_, offer, acrossProposal), context);
@@ -150,6 +158,17 @@ class StackElement final : public Element {
                 remaining -= along(sizes[i], axis_);
             }
             groupStart = groupEnd;
+        }
+        // The leftover, shared equally by the spacers; those with the longest minimum first, so
+        // one held at its minimum leaves the rest to the others.
+        std::stable_sort(spacers.begin(), spacers.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.minimum > b.minimum; });
+        for (std::size_t k = 0; k < spacers.size(); ++k) {
+            const auto left = static_cast<double>(spacers.size() - k);
+            const double offer = std::isnan(remaining) ? infinity : std::max(0.0, remaining / left);
+            const std::size_t i = spacers[k].index;
+            sizes[i] = children_[i]->sizeThatFits(detail::proposal(axis_, offer, acrossProposal), context);
+            remaining -= along(sizes[i], axis_);
         }
         return sizes;
     }

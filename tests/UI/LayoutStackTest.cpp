@@ -54,6 +54,18 @@ TEST(LayoutStackTest, SpacersShareTheLeftoverEquallyAndKeepTheirMinimum) {
     }
 }
 
+TEST(LayoutStackTest, SpacersDoNotCompeteWithTextForRoom) {
+    // 220 - 2 × 8 spacing - 4 (the spacer's minimum) leaves 200: the text (140) and the
+    // label (30) both get all they need on one line, and the spacer takes the other 34.
+    const AnyView row = HStack(VerticalAlignment::center, 8,
+                               {Text(verbatim("aaa bbb ccc dd")).font(points(20)), Spacer(4),
+                                Text(verbatim("xxx")).font(points(20))});
+    const LayoutResult result = layOut(row, {220, 100});
+    EXPECT_EQ(nth(result, "Text", 0).text->lineCount, 1);
+    EXPECT_NEAR(only(result, "Spacer").frame.width, 34, 1e-9);
+    EXPECT_NEAR(nth(result, "Text", 1).frame.x, 190, 1e-9);
+}
+
 TEST(LayoutStackTest, DefaultSpacingIsEightBetweenNeighbours) {
     const AnyView row =
         HStack(VerticalAlignment::center, std::nullopt, {box(10, 10), box(10, 10), box(10, 10)});
