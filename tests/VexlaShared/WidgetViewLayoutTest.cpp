@@ -71,9 +71,9 @@ TEST(WidgetViewLayout, MediumPutsTheRingBesideTitleBarAndJunkRows) {
     EXPECT_DOUBLE_EQ(link.frame.maxX(), 348);
     EXPECT_DOUBLE_EQ(link.frame.width, 5 * 6 + 20);
     EXPECT_DOUBLE_EQ(link.frame.height, 12 + 8);
-    const ui::LayoutNode* junk = textNode(result, "4.2 GB of\njunk to clean");
+    const ui::LayoutNode* junk = textNode(result, "4.2 GB of junk to clean");
     ASSERT_NE(junk, nullptr) << result.dumpJSON();
-    EXPECT_DOUBLE_EQ(junk->frame.y, free->frame.maxY() + 8);
+    EXPECT_DOUBLE_EQ(std::min(junk->frame.y, link.frame.y), free->frame.maxY() + 8);
     EXPECT_DOUBLE_EQ(junk->frame.y + junk->frame.height / 2, link.frame.y + link.frame.height / 2);
 }
 
@@ -126,8 +126,8 @@ TEST(WidgetViewLayout, RingLabelIsThreePointThreeLineWidthsAndShrinksWhenItDoesN
 
 TEST(WidgetViewLayout, GradeTitleShrinksToSeventyPerCentThenIsCutShort) {
     // "Excellent" is 9 glyphs: 67.5 wide at 15 pt (small), 76.5 at 17 pt (medium). In a narrower
-    // widget the medium title row offers the title half of what the brand (41.5) and the two
-    // gaps leave of the column (the widget's width less 140).
+    // medium widget the title row offers the title what the brand, the two gaps and the spacer's
+    // minimum leave of the column (the widget's width less 140).
     struct Case {
         WidgetFamily family;
         double widgetWidth;
@@ -138,8 +138,8 @@ TEST(WidgetViewLayout, GradeTitleShrinksToSeventyPerCentThenIsCutShort) {
         {WidgetFamily::systemSmall, 170, 0, false},
         {WidgetFamily::systemMedium, 364, 0, false},
         {WidgetFamily::systemSmall, 32 + 64, 64, false},  // the 64-point ring keeps the column that wide
-        {WidgetFamily::systemMedium, 320, (180 - 16 - 41.5) / 2, false},
-        {WidgetFamily::systemMedium, 300, (160 - 16 - 41.5) / 2, true},
+        {WidgetFamily::systemMedium, 270, 130 - 16 - 4, false},
+        {WidgetFamily::systemMedium, 250, 110 - 16 - 4, true},  // 49 less the brand < 0.7 × 76.5
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widgetWidth);
@@ -153,6 +153,10 @@ TEST(WidgetViewLayout, GradeTitleShrinksToSeventyPerCentThenIsCutShort) {
         ASSERT_NE(title, nullptr) << result.dumpJSON();
         EXPECT_EQ(title->text->lineCount, 1);
         EXPECT_EQ(title->text->truncated, c.truncated);
+        // The brand: the symbol, 4 points, "Vexla" at 11 pt.
+        const double offered = c.family == WidgetFamily::systemSmall
+                                   ? c.offered
+                                   : c.offered - (only(result, "Image").frame.width + 4 + 5 * 5.5);
         if (c.offered == 0) {
             EXPECT_DOUBLE_EQ(title->text->fontSize, nominal);
         } else if (c.truncated) {
@@ -160,8 +164,8 @@ TEST(WidgetViewLayout, GradeTitleShrinksToSeventyPerCentThenIsCutShort) {
             EXPECT_TRUE(title->text->text.ends_with("…")) << title->text->text;
         } else {
             // Shrunk just enough, to within the search's half per cent.
-            EXPECT_LE(title->text->fontSize, nominal * c.offered / idealWidth + 1e-9);
-            EXPECT_GE(title->text->fontSize, nominal * c.offered / idealWidth * 0.99);
+            EXPECT_LE(title->text->fontSize, nominal * offered / idealWidth + 1e-9);
+            EXPECT_GE(title->text->fontSize, nominal * offered / idealWidth * 0.99);
             EXPECT_EQ(title->text->text, "Excellent");
         }
     }
@@ -170,17 +174,17 @@ TEST(WidgetViewLayout, GradeTitleShrinksToSeventyPerCentThenIsCutShort) {
 TEST(WidgetViewLayout, JunkLineAndCleanLinkFollowTheJunkState) {
     struct Case {
         std::optional<std::int64_t> safeJunk;
-        std::string line;  // as laid out in the 79-point share of the row
+        std::string line;
         bool link;
     };
     const Case cases[] = {
-        {std::nullopt, "Open Vexla to look\nfor junk", false},
+        {std::nullopt, "Open Vexla to look for junk", false},
         {0, "No junk right now", false},
         {-1, "No junk right now", false},
         {std::numeric_limits<std::int64_t>::min(), "No junk right now", false},
-        {1, "1 byte of\njunk to clean", true},
-        {4'200'000'000, "4.2 GB of\njunk to clean", true},
-        {std::numeric_limits<std::int64_t>::max(), "9.22 EB of\njunk to clean", true},
+        {1, "1 byte of junk to clean", true},
+        {4'200'000'000, "4.2 GB of junk to clean", true},
+        {std::numeric_limits<std::int64_t>::max(), "9.22 EB of junk to clean", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.safeJunk ? std::to_string(*c.safeJunk) : "absent");
@@ -188,11 +192,41 @@ TEST(WidgetViewLayout, JunkLineAndCleanLinkFollowTheJunkState) {
             layOut(snapshot(92, c.safeJunk), WidgetFamily::systemMedium);
         const ui::LayoutNode* line = textNode(rendering.content, c.line);
         ASSERT_NE(line, nullptr) << rendering.content.dumpJSON();
-        EXPECT_LE(line->text->lineCount, 2);
+        EXPECT_EQ(line->text->lineCount, 1);
         EXPECT_FALSE(line->text->truncated);
+        EXPECT_DOUBLE_EQ(line->text->fontSize, 12);
         const std::vector<const ui::LayoutNode*> links = rendering.content.find("Link");
-        EXPECT_EQ(links.size(), c.link ? 1U : 0U);
-        EXPECT_EQ(textNode(rendering.content, "Clean") != nullptr, c.link);
+        ASSERT_EQ(links.size(), c.link ? 1U : 0U);
+        if (c.link) {
+            EXPECT_EQ(links.front()->url, "vexlamac://clean");
+            EXPECT_NE(textNode(rendering.content, "Clean"), nullptr);
+        }
+    }
+}
+
+TEST(WidgetViewLayout, LongJunkLineWrapsOntoASecondLineAndNoFurther) {
+    // The junk line gets the column (the widget's width less 140) less the gaps, the link and the
+    // spacer's minimum: 90 at 300 wide, room for 15 glyphs; 60 at 270 wide, room for 10.
+    struct Case {
+        double widgetWidth;
+        std::string line;
+        bool truncated;
+    };
+    const Case cases[] = {
+        {300, "4.2 GB of junk\nto clean", false},
+        {270, "4.2 GB of\njunk to c…", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widgetWidth);
+        const ui::LayoutResult result =
+            layOutAt(snapshot(), WidgetFamily::systemMedium, {c.widgetWidth, 170});
+        const ui::LayoutNode* line = textNode(result, c.line);
+        ASSERT_NE(line, nullptr) << result.dumpJSON();
+        EXPECT_EQ(line->text->lineCount, 2);
+        EXPECT_EQ(line->text->truncated, c.truncated);
+        EXPECT_DOUBLE_EQ(line->frame.height, 24);  // never clipped: the row grows to two lines
+        const ui::LayoutNode& link = only(result, "Link");
+        EXPECT_DOUBLE_EQ(line->frame.y + 12, link.frame.y + link.frame.height / 2);
     }
 }
 
