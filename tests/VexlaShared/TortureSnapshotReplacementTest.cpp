@@ -34,11 +34,11 @@ constexpr auto kReaderLimit = std::chrono::seconds(30);
 std::vector<WidgetSnapshot> writtenSnapshots() {
     std::vector<WidgetSnapshot> snapshots;
     const auto base = foundation::Date::fromSecondsAndNanoseconds(1714555800, 0);
-    std::int64_t magnitude = 1;
+    std::int64_t magnitude = 1;  // up to 31^12, so that 7 times it still fits in 64 bits
     for (int i = 0; i < 12; ++i) {
         magnitude *= 31;
         snapshots.emplace_back(base.addingTimeInterval(i * 3600.0), i * 9 - 4, i,
-                               i % 2 == 0 ? std::optional(magnitude) : std::nullopt, magnitude * 1000 + i,
+                               i % 2 == 0 ? std::optional(magnitude) : std::nullopt, magnitude * 7 + i,
                                magnitude + i,
                                i % 3 == 0 ? std::optional(base.addingTimeInterval(-i * 60.0)) : std::nullopt);
     }
