@@ -40,8 +40,28 @@ PangoTextMeasurer::PangoTextMeasurer() : context_(pango::createContext()) {}
 
 PangoTextMeasurer::PangoTextMeasurer(pango::ContextPtr context) : context_(std::move(context)) {}
 
+double PangoTextMeasurer::width(std::string_view text, const FontSpec& font) const {
+    auto key = std::make_pair(keyOf(font), std::string(text));
+    if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
+    const double result = measureWidth(text, font);
+    if (widths_.size() >= cacheLimit) widths_.clear();
+    widths_.emplace(std::move(key), result);
+    return result;
+}
+
+std::vector<LineBreak> PangoTextMeasurer::breakLines(std::string_view text, const FontSpec& font,
+                                                     std::optional<double> maxWidth) const {
+    if (maxWidth && !std::isfinite(*maxWidth)) maxWidth.reset();
+    auto key = std::make_tuple(keyOf(font), maxWidth, std::string(text));
+    if (const auto found = breaks_.find(key); found != breaks_.end()) return found->second;
+    std::vector<LineBreak> result = measureBreaks(text, font, maxWidth);
+    if (breaks_.size() >= cacheLimit) breaks_.clear();
+    breaks_.emplace(std::move(key), result);
+    return result;
+}
+
 const PangoTextMeasurer::Face& PangoTextMeasurer::face(const FontSpec& font) const {
-    const FaceKey key{font.family, font.weight, font.size, font.tabularDigits};
+    const FaceKey key = keyOf(font);
     if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
 
     Face result;
@@ -125,7 +145,7 @@ std::vector<TextRun> PangoTextMeasurer::runs(std::string_view text, const FontSp
     return cellRuns(text, font, width);
 }
 
-double PangoTextMeasurer::width(std::string_view text, const FontSpec& font) const {
+double PangoTextMeasurer::measureWidth(std::string_view text, const FontSpec& font) const {
     if (!face(font).emulatesTabularDigits || std::none_of(text.begin(), text.end(), isDigit)) {
         return pangoWidth(text, font);
     }
@@ -190,8 +210,8 @@ void PangoTextMeasurer::splitTooWide(std::string_view text, const FontSpec& font
     }
 }
 
-std::vector<LineBreak> PangoTextMeasurer::breakLines(std::string_view text, const FontSpec& font,
-                                                     std::optional<double> maxWidth) const {
+std::vector<LineBreak> PangoTextMeasurer::measureBreaks(std::string_view text, const FontSpec& font,
+                                                        std::optional<double> maxWidth) const {
     const bool wraps = maxWidth && std::isfinite(*maxWidth);
     const double limit = wraps ? std::max(0.0, *maxWidth) : 0.0;
     const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, text);

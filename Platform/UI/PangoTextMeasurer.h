@@ -2,8 +2,10 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "UI/PangoSupport.h"
 #include "UI/TextMeasurer.h"
@@ -12,7 +14,8 @@ namespace ui {
 
 // Text measured with Pango in widget units (unhinted, so the same at every scale and on every
 // surface), with the same context settings renderers draw with. One measurer belongs to one
-// thread; it keeps what it has learnt about each face.
+// thread; it keeps what it has learnt about each face, and the widths and line breaks it has
+// measured (layout asks for the same ones many times in one pass).
 //
 // Tabular figures: where a face has no "tnum" feature (Quicksand), digits are set in cells as
 // wide as its zero, each centred in its cell and drawn as a run of its own.
@@ -42,12 +45,22 @@ class PangoTextMeasurer final : public TextMeasurer {
 
     const Face& face(const FontSpec& font) const;
     [[nodiscard]] double pangoWidth(std::string_view text, const FontSpec& font) const;
+    [[nodiscard]] double measureWidth(std::string_view text, const FontSpec& font) const;
+    [[nodiscard]] std::vector<LineBreak> measureBreaks(std::string_view text, const FontSpec& font,
+                                                       std::optional<double> maxWidth) const;
+    static FaceKey keyOf(const FontSpec& font) {
+        return FaceKey{font.family, font.weight, font.size, font.tabularDigits};
+    }
     std::vector<TextRun> cellRuns(std::string_view line, const FontSpec& font, double& width) const;
     void splitTooWide(std::string_view text, const FontSpec& font, const LineBreak& line, double maxWidth,
                       std::vector<LineBreak>& out) const;
 
+    static constexpr std::size_t cacheLimit = 4096;  // entries per cache, then it starts afresh
+
     pango::ContextPtr context_;
     mutable std::map<FaceKey, Face> faces_;
+    mutable std::map<std::pair<FaceKey, std::string>, double> widths_;
+    mutable std::map<std::tuple<FaceKey, std::optional<double>, std::string>, std::vector<LineBreak>> breaks_;
 };
 
 }  // namespace ui

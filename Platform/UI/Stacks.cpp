@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numeric>
 
 #include "UI/ViewNode.h"
@@ -66,12 +67,12 @@ class StackElement final : public Element {
 
   protected:
     Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
-        const std::vector<Size> sizes = distribute(proposal, context);
+        const std::vector<Size>& sizes = distribute(proposal, context);
         const Arrangement arrangement = arrange(sizes, context);
         return size(axis_, arrangement.alongLength, arrangement.acrossLength);
     }
     void placeChildren(LayoutContext& context) override {
-        const std::vector<Size> sizes = distribute(ProposedSize::of({frame_.width, frame_.height}), context);
+        const std::vector<Size>& sizes = distribute(ProposedSize::of({frame_.width, frame_.height}), context);
         const Arrangement arrangement = arrange(sizes, context);
         for (std::size_t i = 0; i < children_.size(); ++i) {
             const Point offset = arrangement.offsets[i];
@@ -99,7 +100,15 @@ class StackElement final : public Element {
     //     accepts). Each is offered an equal share of what is left; spacers and children of lower
     //     priority keep their minimum lengths in reserve.
     //  3. The spacers share what is left over equally, none below its minimum.
-    std::vector<Size> distribute(const ProposedSize& proposal, LayoutContext& context) {
+    const std::vector<Size>& distribute(const ProposedSize& proposal, LayoutContext& context) {
+        for (const Distribution& d : distributions_) {
+            if (d.proposal == proposal) return d.sizes;
+        }
+        distributions_.push_back(Distribution{proposal, computeDistribution(proposal, context)});
+        return distributions_.back().sizes;
+    }
+
+    std::vector<Size> computeDistribution(const ProposedSize& proposal, LayoutContext& context) {
         const std::optional<double> acrossProposal = across(proposal, axis_);
         std::vector<Size> sizes(children_.size());
         const std::optional<double> alongProposal = along(proposal, axis_);
@@ -211,16 +220,22 @@ class StackElement final : public Element {
         return result;
     }
 
+    struct Distribution {
+        ProposedSize proposal;
+        std::vector<Size> sizes;
+    };
+
     Axis axis_;
     CrossAlignment alignment_;
     double spacing_;
     std::vector<ElementPtr> children_;
+    std::deque<Distribution> distributions_;  // references into it stay valid as it grows
 };
 
 // A vertical stack's baselines are those of its first (last) child with text; a horizontal
 // stack's are the topmost first (lowest last) baseline among its children.
 std::optional<double> StackElement::baseline(bool last, Size size, LayoutContext& context) {
-    const std::vector<Size> sizes = distribute(ProposedSize::of(size), context);
+    const std::vector<Size>& sizes = distribute(ProposedSize::of(size), context);
     const Arrangement arrangement = arrange(sizes, context);
     std::optional<double> result;
     for (std::size_t k = 0; k < children_.size(); ++k) {

@@ -1,6 +1,7 @@
 #include "UI/Text.h"
 
 #include <cmath>
+#include <deque>
 
 #include "Foundation/LocalizedString.h"
 #include "UI/TextLayout.h"
@@ -83,7 +84,26 @@ class TextElement final : public Element {
         TextLayout layout;
     };
 
+    // Most proposals give the same answer, so they are answered from fewer layouts:
+    //  - one wider than the ideal (unwrapped) line gets the ideal layout when that fits;
+    //  - one whose height holds the layout for its width alone gets that layout.
     const TextLayout& layoutAt(const ProposedSize& proposal, LayoutContext& context) {
+        const std::optional<double> width =
+            proposal.width && std::isfinite(*proposal.width) ? proposal.width : std::nullopt;
+        const TextLayout& ideal = computed(ProposedSize{}, context);
+        if (!width || (!ideal.truncated && *width >= ideal.size.width)) {
+            if (fitsHeight(ideal, proposal.height)) return ideal;
+        }
+        const TextLayout& free = computed(ProposedSize{width, std::nullopt}, context);
+        if (fitsHeight(free, proposal.height)) return free;
+        return computed(ProposedSize{width, proposal.height}, context);
+    }
+
+    static bool fitsHeight(const TextLayout& layout, std::optional<double> height) {
+        return !height || !std::isfinite(*height) || layout.size.height <= *height + 1e-9;
+    }
+
+    const TextLayout& computed(const ProposedSize& proposal, LayoutContext& context) {
         for (const Cached& cached : cache_) {
             if (cached.proposal == proposal) return cached.layout;
         }
@@ -107,7 +127,7 @@ class TextElement final : public Element {
     TextLayoutOptions options_;
     ColorScheme scheme_;
     ShapeStyle foreground_;
-    std::vector<Cached> cache_;
+    std::deque<Cached> cache_;  // references into it stay valid as it grows
     std::optional<TextLayout> placed_;
     FontMetrics metrics_;
 };
