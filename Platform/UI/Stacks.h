@@ -9,8 +9,10 @@ namespace ui {
 
 // Stacks lay their children out along one axis with `spacing` between neighbours (absent:
 // defaultSpacing, 8 pt, between every pair) and align them across it. The length along the axis
-// is offered to the least flexible child first, each child getting an equal share of what is
-// left; spacers then share the leftover equally, never below their minimum length.
+// is offered to the children other than spacers, higher layoutPriority first and then the least
+// flexible first, each getting an equal share of what is left once the spacers' minimums are
+// set aside; the spacers then share the leftover equally, never below their minimum length.
+// Empty views (a default AnyView) are left out, spacing included.
 class VStack : public AnyView {
   public:
     explicit VStack(std::vector<AnyView> children)
@@ -39,8 +41,8 @@ class ZStack : public AnyView {
     ZStack(Alignment alignment, std::vector<AnyView> children);
 };
 
-// Flexible space along the axis of the stack it stands in (in a ZStack or alone: no size of its
-// own). The minimum length defaults to defaultSpacing.
+// Flexible space along the axis of the stack it stands in, and nothing across it; outside an
+// HStack or VStack it is flexible on both axes. The minimum length defaults to defaultSpacing.
 class Spacer : public AnyView {
   public:
     explicit Spacer(std::optional<double> minLength = std::nullopt);
