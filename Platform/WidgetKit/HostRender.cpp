@@ -102,11 +102,14 @@ HostStatus Host::render(const ParsedArguments& arguments, HostOutput& output) co
         return runtimeError(output, "cannot write '" + *out + "'");
     }
     if (layoutFile) {
-        const std::string json = rendered.content.dumpJSON();
+        std::string json = rendered.content.dumpJSON();
+        if (!json.ends_with('\n')) {
+            json += '\n';
+        }
         if (*layoutFile == "-") {
             return print(output, json);
         }
-        if (!foundation::writeAtomically(*layoutFile, json + '\n')) {
+        if (!foundation::writeAtomically(*layoutFile, json)) {
             return runtimeError(output, "cannot write the layout to '" + *layoutFile + "'");
         }
     }
