@@ -4,7 +4,6 @@
 #include <iterator>
 #include <utility>
 
-#include "UI/PangoTextMeasurer.h"
 #include "UI/Shapes.h"
 #include "UI/Stacks.h"
 #include "WidgetKit/WidgetEnvironment.h"
@@ -53,22 +52,34 @@ ui::EnvironmentValues WidgetContainer::environment() const {
 }
 
 WidgetRendering WidgetContainer::render(const ui::AnyView& content, const ui::TextMeasurer& measurer) const {
+    return compose(content, [this, &measurer](const ui::AnyView& view, const ui::EnvironmentValues& values) {
+        return ui::layout(view, size_, values, measurer);
+    });
+}
+
+WidgetRendering WidgetContainer::render(const ui::AnyView& content) const {
+    // This thread's Pango measurer, which keeps the font metrics it has looked up between renders.
+    return compose(content, [this](const ui::AnyView& view, const ui::EnvironmentValues& values) {
+        return ui::layout(view, size_, values);
+    });
+}
+
+WidgetRendering WidgetContainer::compose(const ui::AnyView& content, const LayOut& layOut) const {
     // 1. The content inside the margins. Laid out as one padded tree over the whole widget, so
     //    every frame, link region and hit test is already in widget coordinates.
-    ui::LayoutResult laidOut = ui::layout(content.padding(contentMargin), size_, environment(), measurer);
+    ui::LayoutResult laidOut = layOut(content.padding(contentMargin), environment());
 
     // 2. The container background over the whole widget, in the environment where the content
     //    attached it: the host's appearance, not a scheme the content set for itself.
     ui::LayoutResult background = [&] {
         if (laidOut.containerBackground) {
             const ui::ContainerBackground& attached = *laidOut.containerBackground;
-            return ui::layout(
+            return layOut(
                 attached.content.frame(ui::FrameOptions{
                     .maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = attached.alignment}),
-                size_, attached.environment, measurer);
+                attached.environment);
         }
-        return ui::layout(ui::AnyView(ui::ShapeStyle(plainBackdrop(appearance_.colorScheme))), size_,
-                          environment(), measurer);
+        return layOut(ui::AnyView(ui::ShapeStyle(plainBackdrop(appearance_.colorScheme))), environment());
     }();
 
     // 3. Background, then content, inside the widget's rounded shape.
@@ -83,11 +94,6 @@ WidgetRendering WidgetContainer::render(const ui::AnyView& content, const ui::Te
     list.commands.emplace_back(ui::PopClip{});
 
     return WidgetRendering{size_, std::move(laidOut), std::move(list)};
-}
-
-WidgetRendering WidgetContainer::render(const ui::AnyView& content) const {
-    const ui::PangoTextMeasurer measurer;
-    return render(content, measurer);
 }
 
 ui::RenderOptions WidgetContainer::renderOptions(double scale) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -78,6 +79,9 @@ class WidgetContainer {
     [[nodiscard]] ui::RenderOptions renderOptions(double scale) const;
 
   private:
+    using LayOut = std::function<ui::LayoutResult(const ui::AnyView&, const ui::EnvironmentValues&)>;
+    [[nodiscard]] WidgetRendering compose(const ui::AnyView& content, const LayOut& layOut) const;
+
     WidgetContainer(WidgetFamily family, ui::Size size, WidgetAppearance appearance)
         : family_(family), size_(size), appearance_(appearance) {}
 
