@@ -142,7 +142,9 @@ TEST(PaintTest, GradientsResolveInThePaintedFrame) {
     EXPECT_EQ(radial.endRadius, 260);
     ASSERT_EQ(radial.stops.size(), 3u);
     EXPECT_EQ(radial.stops[1].location, 0.5);
-    const auto& conic = std::get<ConicPaint>(commandsOf<StrokeCommand>(result).at(0).paint);
+    const std::vector<StrokeCommand> strokes = commandsOf<StrokeCommand>(result);
+    ASSERT_EQ(strokes.size(), 1u);
+    const auto& conic = std::get<ConicPaint>(strokes[0].paint);
     EXPECT_TRUE(near(conic.center, {15, 85}));
     EXPECT_NEAR(conic.endAngle, 331.2 * std::numbers::pi / 180, 1e-12);
 }
