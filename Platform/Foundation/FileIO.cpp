@@ -83,33 +83,45 @@ std::string temporaryName(const std::filesystem::path& target, unsigned attempt)
     for (std::size_t i = 0; i < random.size(); ++i) {
         std::snprintf(&hex[2 * i], 3, "%02x", random[i]);
     }
-    return "." + target.filename().string() + "." + std::string(hex.data(), 16) + ".tmp";
+    // Appended piece by piece: GCC 12 at -O3 misreads the chained operator+ as an overlapping copy.
+    const std::string base = target.filename().string();
+    std::string name;
+    name.reserve(base.size() + 22);
+    name.append(".").append(base).append(".").append(hex.data(), 16).append(".tmp");
+    return name;
 }
 
-}  // namespace
+// Reads the size fstat reported and no more: no second read is spent confirming the end. Content
+// added meanwhile is left out (the first `size` bytes are as good a snapshot as any); a file that
+// shrank ends early at its new end.
+std::optional<std::string> readReportedSize(int descriptor, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t count = ::read(descriptor, bytes.data() + total, size - total);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (count == 0) break;
+        total += static_cast<std::size_t>(count);
+    }
+    bytes.resize(total);
+    return bytes;
+}
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer. The file type is checked on the open
-    // descriptor, so a swap of the path between check and read cannot slip a FIFO or device in.
-    FileDescriptor file(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kMaximumWholeFileSize)
-        return std::nullopt;
-
-    // Room for the size fstat reports plus one byte, so that a file that grew shows itself; grown
-    // further, in steps, only while the file keeps growing and never past one byte over the limit.
+// For a file that reports no size: empty, or generated as it is read (/proc, /sys). Read until the
+// end, in growing steps, but never more than one byte over the limit, which then makes it absent.
+std::optional<std::string> readToEnd(int descriptor) {
     const std::size_t limit = kMaximumWholeFileSize + 1;
-    std::string bytes;
-    bytes.resize(std::min(static_cast<std::size_t>(status.st_size) + 1, limit));
+    std::string bytes(std::min(std::size_t{4096}, limit), '\0');
     std::size_t total = 0;
     while (true) {
         if (total == bytes.size()) {
             if (bytes.size() >= limit) break;
             bytes.resize(std::min(bytes.size() * 2, limit));
         }
-        const ssize_t count = ::read(file.get(), bytes.data() + total, bytes.size() - total);
+        const ssize_t count = ::read(descriptor, bytes.data() + total, bytes.size() - total);
         if (count < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;
@@ -120,6 +132,25 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     if (total > kMaximumWholeFileSize) return std::nullopt;
     bytes.resize(total);
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    return readWholeFile(path.c_str());
+}
+
+std::optional<std::string> readWholeFile(const char* path) {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. The file type is checked on the open
+    // descriptor, so a swap of the path between check and read cannot slip a FIFO or device in.
+    FileDescriptor file(openRetrying(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) return std::nullopt;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kMaximumWholeFileSize)
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    return size > 0 ? readReportedSize(file.get(), size) : readToEnd(file.get());
 }
 
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) {

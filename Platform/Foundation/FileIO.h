@@ -13,9 +13,14 @@ inline constexpr std::size_t kMaximumWholeFileSize = std::size_t{1024} * 1024;
 
 // The whole content of a regular file, or absent. The path may be one another program controls, so
 // the read never blocks and never takes more than kMaximumWholeFileSize bytes: a FIFO, a device, a
-// socket, a directory, a file larger than the limit (or one that grows past it while being read) and
-// any error give absent at once. Symbolic links are followed, as an ordinary read does.
+// socket, a directory, a file larger than the limit and any error give absent at once. Symbolic links
+// are followed, as an ordinary read does. The read takes the size the open file reports: a file that
+// grows meanwhile gives its first that many bytes, one that shrinks gives what is left. A file that
+// reports no size (empty, or generated as it is read, as in /proc) is read to its end, and is absent
+// when that end lies past the limit.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+// The same for a path already in the system's form, with no std::filesystem::path built for it.
+std::optional<std::string> readWholeFile(const char* path);
 
 // Replaces the file at path with bytes in one step: a reader sees the old or the new content whole,
 // never a part. The bytes go to a uniquely named temporary file in the same folder (created

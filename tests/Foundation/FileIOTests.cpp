@@ -1,6 +1,7 @@
 #include "Foundation/FileIO.h"
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,18 @@ TEST(ReadWholeFile, ReadsRegularFilesAndFollowsSymlinks) {
     const auto status = foundation::readWholeFile("/proc/self/status");
     ASSERT_TRUE(status);
     EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
+TEST(ReadWholeFile, FileShorterThanItsReportedSizeEndsAtItsEnd) {
+    // sysfs reports a page for a few bytes of content: the read stops at the end, as it must for a
+    // file that shrinks between fstat and read, and yields exactly what is there.
+    const char* path = "/sys/devices/system/cpu/online";
+    struct stat status {};
+    if (::stat(path, &status) != 0 || status.st_size != 4096) GTEST_SKIP() << "no sysfs page file";
+    std::ifstream stream(path, std::ios::binary);
+    const std::string expected((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    ASSERT_LT(expected.size(), 4096U);
+    EXPECT_EQ(foundation::readWholeFile(path), expected);
 }
 
 TEST(ReadWholeFile, AnythingButASmallRegularFileIsAbsentAtOnce) {
