@@ -11,6 +11,22 @@
 #include "VexlaShared/WidgetSnapshot.h"
 
 namespace vexla {
+namespace {
+
+// The file's path text under home, built in one allocation. Trailing separators are dropped so
+// exactly one stands before "Library"; an all-separator home is the root folder.
+std::string filePath(const std::string& home) {
+    const std::size_t end = home.find_last_not_of('/');
+    const std::size_t kept = end == std::string::npos ? 0 : end + 1;
+    std::string path;
+    path.reserve(kept + 1 + kWidgetSnapshotRelativePath.size());
+    path.append(home, 0, kept);
+    if (!home.empty()) path.push_back('/');
+    path.append(kWidgetSnapshotRelativePath);
+    return path;
+}
+
+}  // namespace
 
 std::filesystem::path WidgetSnapshot::realHome() {
     // The user database, not $HOME: inside the sandbox the process's home is its container.
@@ -21,18 +37,13 @@ std::filesystem::path WidgetSnapshot::realHome() {
 }
 
 std::filesystem::path WidgetSnapshot::file(const std::filesystem::path& home) {
-    // Trailing separators are dropped so exactly one stands before "Library"; an all-separator home
-    // is the root folder.
-    std::string base = home.native();
-    const bool hadText = !base.empty();
-    while (!base.empty() && base.back() == '/') base.pop_back();
-    if (base.empty() && hadText) return std::filesystem::path("/") / std::string(kWidgetSnapshotRelativePath);
-    if (base.empty()) return std::filesystem::path(std::string(kWidgetSnapshotRelativePath));
-    return std::filesystem::path(base + "/" + std::string(kWidgetSnapshotRelativePath));
+    return std::filesystem::path(filePath(home.native()));
 }
 
 std::optional<WidgetSnapshot> WidgetSnapshot::load(const std::filesystem::path& home) {
-    const std::optional<std::string> bytes = foundation::readWholeFile(file(home));
+    // The path stays a plain string: a std::filesystem::path would split it into components, a few
+    // allocations on every request, only for the system to be handed the text again.
+    const std::optional<std::string> bytes = foundation::readWholeFile(filePath(home.native()).c_str());
     if (!bytes) return std::nullopt;
     foundation::JSONDecoder decoder;
     decoder.dateDecodingStrategy = foundation::DateDecodingStrategy::iso8601;
