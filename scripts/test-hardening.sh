@@ -17,9 +17,14 @@ failed=0
 
 # Leaks inside fontconfig (its pattern caches, filled for Pango and Cairo and never freed) are the
 # library's own; everything else leaking fails the run.
+# In a folder of its own that anyone may read: tests run instrumented programs as other users.
 mkdir -p "$base"
-suppressions="$base/lsan-suppressions.txt"
+suppressions_folder=$(mktemp -d /tmp/vexla-hardening-XXXXXX)
+trap 'rm -rf "$suppressions_folder"' EXIT
+chmod 755 "$suppressions_folder"
+suppressions="$suppressions_folder/lsan-suppressions.txt"
 printf '%s\n' 'leak:libfontconfig.so' >"$suppressions"
+chmod 644 "$suppressions"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 
 # Sanitizer builds keep warnings as warnings: the instrumented optimiser reports false positives, and

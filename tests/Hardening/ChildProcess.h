@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -158,10 +159,20 @@ inline ChildResult runInChild(const std::function<std::string()>& body, std::chr
     return finishChild(startChild(body), timeout);
 }
 
+// A minimal environment: PATH, and the sanitizer options of this process (so that an instrumented
+// program run by a test is checked as the test is).
+inline std::vector<std::string> minimalEnvironment() {
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    }
+    return environment;
+}
+
 struct ProgramOptions {
     std::optional<uid_t> uid;  // switch to this user (and gid) before exec
     std::optional<gid_t> gid;
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
+    std::vector<std::string> environment = minimalEnvironment();
     std::string workingDirectory = "/";
     std::function<void()> beforeExec;  // runs in the child after the switch, just before exec
     std::chrono::milliseconds timeout{10000};

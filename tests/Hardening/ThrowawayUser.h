@@ -67,6 +67,29 @@ class ThrowawayUser {
         if (lchown(home_.c_str(), *uid_, *gid_) != 0) return;
     }
 
+    // A copy of the program the user can run wherever the build lives (a build under /root is out of
+    // its reach), with what travels beside it: the entitlements and the message catalogues.
+    std::filesystem::path install(const std::filesystem::path& program) const {
+        const std::filesystem::path bin = root_ / "bin";
+        std::error_code error;
+        std::filesystem::create_directories(bin, error);
+        const std::filesystem::path copy = bin / program.filename();
+        std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing, error);
+        for (const auto& entry : std::filesystem::directory_iterator(program.parent_path(), error)) {
+            if (entry.path().extension() == ".entitlements" || entry.path().filename() == "locale") {
+                std::filesystem::copy(entry.path(), bin / entry.path().filename(),
+                                      std::filesystem::copy_options::recursive |
+                                          std::filesystem::copy_options::overwrite_existing,
+                                      error);
+            }
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(bin, error)) {
+            chmod(entry.path().c_str(), entry.is_directory() || entry.path() == copy ? 0755 : 0644);
+        }
+        chmod(bin.c_str(), 0755);
+        return copy;
+    }
+
     // Runs a program as this user, with HOME pointing elsewhere so nothing can lean on it.
     ChildResult run(std::vector<std::string> argv, ProgramOptions options = {}) const {
         options.uid = *uid_;

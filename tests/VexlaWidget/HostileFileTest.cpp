@@ -144,10 +144,10 @@ TEST_P(HostileFileTest, TheHostShowsTheEmptyStateAndNeverHangs) {
     fs::create_directories(file.parent_path());
     hostile().arrange(file);
     user.ownHome();
+    const std::string binary = user.install(VEXLA_WIDGET_BINARY).string();
 
     for (const std::vector<std::string>& command :
-         {std::vector<std::string>{VEXLA_WIDGET_BINARY, "snapshot"},
-          {VEXLA_WIDGET_BINARY, "timeline", "--family", "medium"}}) {
+         {std::vector<std::string>{binary, "snapshot"}, {binary, "timeline", "--family", "medium"}}) {
         hardening::ProgramOptions options;
         options.timeout = kLimit;
         const auto run = user.run(command, options);
@@ -170,7 +170,7 @@ TEST(HostileFileControl, AGoodFileAtTheSamePathIsShown) {
     fs::create_directories(file.parent_path());
     writeFile(file, kValid);
     user.ownHome();
-    const auto run = user.run({VEXLA_WIDGET_BINARY, "snapshot"});
+    const auto run = user.run({user.install(VEXLA_WIDGET_BINARY).string(), "snapshot"});
     EXPECT_TRUE(run.exitedWith(0)) << run.err;
     EXPECT_NE(run.out.find("\"healthScore\":92"), std::string::npos) << run.out;
 }

@@ -72,6 +72,7 @@ class SandboxHostTest : public ::testing::Test {
             GTEST_SKIP() << "Landlock is not available on this kernel; the host cannot confine itself";
         if (kAuditArch == 0) GTEST_SKIP() << "no seccomp stand-in for this architecture";
         if (!user_.available()) GTEST_SKIP() << "needs root to run the host as a throwaway user";
+        binary_ = user_.install(kBinary);
         file_ = WidgetSnapshot::file(user_.home());
         fs::create_directories(file_.parent_path());
         outside_ = user_.scratch() / "outside.json";
@@ -83,7 +84,7 @@ class SandboxHostTest : public ::testing::Test {
     }
 
     hardening::ChildResult host(std::vector<std::string> arguments, bool confinable = true) const {
-        arguments.insert(arguments.begin(), kBinary);
+        arguments.insert(arguments.begin(), binary_.string());
         hardening::ProgramOptions options;
         options.workingDirectory = out_.string();
         if (!confinable) options.beforeExec = withoutLandlock;
@@ -96,7 +97,7 @@ class SandboxHostTest : public ::testing::Test {
 
     const std::optional<int> landlock_ = widgetkit::landlock::kernelABI();
     const hardening::ThrowawayUser user_;
-    fs::path file_, outside_, out_;
+    fs::path binary_, file_, outside_, out_;
 };
 
 TEST_F(SandboxHostTest, ReadsThroughTheExceptionOnly) {
