@@ -12,13 +12,6 @@
 
 namespace foundation {
 
-namespace detail {
-struct DecodingState {
-    DateDecodingStrategy dateStrategy = DateDecodingStrategy::deferredToDate;
-    std::optional<DecodingError> error;
-};
-}  // namespace detail
-
 namespace {
 
 using simdjson::dom::element;
@@ -50,13 +43,19 @@ bool hasDuplicateKeys(const simdjson::dom::object& object) {
     const std::size_t count = object.size();
     if (count < 2) return false;
     if (count <= kPairwiseDuplicateLimit) {
-        std::array<std::string_view, kPairwiseDuplicateLimit> keys{};
+        // Texts and lengths in separate arrays, compared only when the lengths agree.
+        std::array<const char*, kPairwiseDuplicateLimit> texts{};
+        std::array<std::uint32_t, kPairwiseDuplicateLimit> lengths{};
         std::size_t n = 0;
-        for (const auto field : object) {
+        for (auto field = object.begin(); field != object.end(); ++field) {
+            const std::uint32_t length = field.key_length();
+            const char* text = field.key_c_str();
             for (std::size_t i = 0; i < n; ++i) {
-                if (keys[i] == field.key) return true;
+                if (lengths[i] == length && std::memcmp(texts[i], text, length) == 0) return true;
             }
-            keys[n++] = field.key;
+            texts[n] = text;
+            lengths[n] = length;
+            ++n;
         }
         return false;
     }
@@ -67,23 +66,22 @@ bool hasDuplicateKeys(const simdjson::dom::object& object) {
     return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
 }
 
+// Documents up to this size are parsed with the thread's reused parser.
+constexpr std::size_t kReusedParserCapacity = 4096;
+
+// Marks the thread's reused parser free again on every way out of a decode, exceptions included.
+class ParserUse {
+  public:
+    explicit ParserUse(bool& inUse) : inUse_(inUse) {}
+    ParserUse(const ParserUse&) = delete;
+    ParserUse& operator=(const ParserUse&) = delete;
+    ~ParserUse() { inUse_ = false; }
+
+  private:
+    bool& inUse_;
+};
+
 }  // namespace
-
-bool Decoder::failed() const {
-    return state_->error.has_value();
-}
-
-void Decoder::fail(DecodingError error) const {
-    if (!state_->error) state_->error = error;  // the first failure is the one reported
-}
-
-std::optional<DecodingError> Decoder::error() const {
-    return state_->error;
-}
-
-DateDecodingStrategy Decoder::dateDecodingStrategy() const {
-    return state_->dateStrategy;
-}
 
 bool Decoder::isNull() const {
     return unwrap(value_).is_null();
@@ -218,11 +216,10 @@ std::optional<Date> Decoder::readDate() const {
 
 bool JSONDecoder::runErased(std::string_view bytes, void* context,
                             void (*body)(void*, const Decoder&)) const {
-    try {
-        // The DOM parser validates the whole text before anything is read: UTF-8, syntax, the depth
-        // limit (1024, reported as an error rather than recursion) and that only white space
-        // follows the value. The text is copied into a padded buffer, as simdjson requires.
-        simdjson::dom::parser parser;
+    // The DOM parser validates the whole text before anything is read: UTF-8, syntax, the depth
+    // limit (1024, reported as an error rather than recursion) and that only white space follows
+    // the value. The text is copied into a padded buffer, as simdjson requires.
+    const auto parseAndRead = [&](simdjson::dom::parser& parser) {
         element root;
         if (parser.parse(bytes.data(), bytes.size(), true).get(root) != simdjson::SUCCESS) return false;
         detail::DecodingState state;
@@ -230,6 +227,25 @@ bool JSONDecoder::runErased(std::string_view bytes, void* context,
         const Decoder decoder(state, wrap(root));
         body(context, decoder);
         return !state.error.has_value();
+    };
+    try {
+        // A new parser costs more than parsing a small document (it allocates and frees about
+        // seven buffers), so each thread keeps one for documents up to kReusedParserCapacity. What
+        // it keeps between decodes is buffer space, not data anyone reads: every parse overwrites
+        // the buffers before they are read, and a Decoder sees only the root of its own parse, so
+        // nothing of one document can reach the next. Its capacity is capped, so a thread never
+        // holds more than a few tens of kilobytes for it. Larger documents, and a decode started
+        // while the thread's parser is still in use (a type decoding JSON inside its own decode),
+        // get a parser of their own.
+        thread_local simdjson::dom::parser reusedParser(kReusedParserCapacity);
+        thread_local bool reusedParserInUse = false;
+        if (reusedParserInUse || bytes.size() > kReusedParserCapacity) {
+            simdjson::dom::parser ownParser;
+            return parseAndRead(ownParser);
+        }
+        reusedParserInUse = true;
+        const ParserUse use(reusedParserInUse);
+        return parseAndRead(reusedParser);
     } catch (...) {
         // Allocation failure, or a type's own code throwing: the decode fails as a whole.
         return false;

@@ -32,7 +32,12 @@ enum class DecodingError : std::uint8_t {
 };
 
 namespace detail {
-struct DecodingState;  // the parsed document and the first failure, owned by JSONDecoder::decode
+// The settings and the first failure of one decode, owned by JSONDecoder::decode. Defined here so
+// that the checks every read makes are inlined.
+struct DecodingState {
+    DateDecodingStrategy dateStrategy = DateDecodingStrategy::deferredToDate;
+    std::optional<DecodingError> error;
+};
 // A parsed JSON value, held opaquely so that callers need not see the parser's headers.
 struct JSONValueHandle {
     alignas(8) std::array<std::byte, 16> storage{};
@@ -56,10 +61,12 @@ class Decoder {
     }
     [[nodiscard]] SingleValueContainer singleValueContainer() const;
 
-    [[nodiscard]] bool failed() const;
-    void fail(DecodingError error) const;
-    [[nodiscard]] std::optional<DecodingError> error() const;
-    [[nodiscard]] DateDecodingStrategy dateDecodingStrategy() const;
+    [[nodiscard]] bool failed() const { return state_->error.has_value(); }
+    void fail(DecodingError error) const {
+        if (!state_->error) state_->error = error;  // the first failure is the one reported
+    }
+    [[nodiscard]] std::optional<DecodingError> error() const { return state_->error; }
+    [[nodiscard]] DateDecodingStrategy dateDecodingStrategy() const { return state_->dateStrategy; }
 
     // Reads this value as T (bool, integers, double, std::string, Date, Decodable types); absent and
     // the decode failed when it is not one.

@@ -284,4 +284,62 @@ TEST(JSONDecoder, NestedValuesAndSingleValues) {
     EXPECT_FALSE(isoDecoder().decode<std::string>("null"));
 }
 
+// Carries a Sample as JSON text inside a string, decoded while the outer document is still read.
+struct Envelope {
+    Sample inner;
+    std::int64_t after = 0;
+    enum class Keys { json, after };
+    friend std::string_view stringValue(Keys key) { return key == Keys::json ? "json" : "after"; }
+    static std::optional<Envelope> decode(const foundation::Decoder& decoder) {
+        const auto container = decoder.container<Keys>();
+        const auto json = container.decode<std::string>(Keys::json);
+        const auto inner = json ? isoDecoder().decode<Sample>(*json) : std::nullopt;
+        const auto after = container.decode<std::int64_t>(Keys::after);
+        if (!inner || !after) return std::nullopt;
+        return Envelope{*inner, *after};
+    }
+};
+
+TEST(JSONDecoder, EachDecodeSeesOnlyItsOwnDocument) {
+    // Decodes on one thread may share a parser: none may see anything of the document before it,
+    // on either side of the size up to which a parser is shared, nor of a decode it runs inside.
+    const std::string good = *isoEncoder().encode(kSample);
+    const std::string spaces(5000, ' ');
+    struct Case {
+        std::string json;
+        bool valid;
+    };
+    const Case sequence[] = {
+        {good, true},
+        {good.substr(0, good.size() - 1), false},
+        {good + spaces, true},
+        {good.substr(0, 20), false},
+        {spaces + good.substr(1), false},
+        {good, true},
+        {"", false},
+        {spaces + good, true},
+        {good + " x", false},
+    };
+    for (const Case& c : sequence) {
+        const auto sample = isoDecoder().decode<Sample>(c.json);
+        ASSERT_EQ(sample.has_value(), c.valid) << c.json.size() << " bytes: " << c.json.substr(0, 80);
+        if (sample) {
+            EXPECT_EQ(*sample, kSample);
+        }
+    }
+
+    std::string escaped;
+    for (const char character : good) {
+        if (character == '"' || character == '\\') escaped += '\\';
+        escaped += character;
+    }
+    for (const std::string& padding : {std::string(), spaces}) {
+        const auto envelope =
+            isoDecoder().decode<Envelope>(R"({"json":")" + escaped + R"(","after":5})" + padding);
+        ASSERT_TRUE(envelope) << padding.size();
+        EXPECT_EQ(envelope->inner, kSample);
+        EXPECT_EQ(envelope->after, 5);
+    }
+}
+
 }  // namespace
