@@ -54,11 +54,13 @@ std::optional<DiskFigures> diskFigures(const std::optional<foundation::VolumeRes
 }
 
 std::optional<DiskFigures> Provider::disk() {
-    // The root of the start-up volume, not the home folder or a sandbox container.
+    // The root of the start-up volume, not the home folder or a sandbox container. A constant, made
+    // once, so that no request spends time parsing "/" into a std::filesystem::path.
+    static const std::filesystem::path root("/");
     return diskFigures(foundation::volumeResourceValues(
-        "/", {foundation::URLResourceKey::volumeTotalCapacity,
-              foundation::URLResourceKey::volumeAvailableCapacityForImportantUsage,
-              foundation::URLResourceKey::volumeAvailableCapacity}));
+        root, {foundation::URLResourceKey::volumeTotalCapacity,
+               foundation::URLResourceKey::volumeAvailableCapacityForImportantUsage,
+               foundation::URLResourceKey::volumeAvailableCapacity}));
 }
 
 // MARK: Provider
