@@ -248,7 +248,8 @@ TEST(WidgetViewLayout, FreeSpaceTextsAtBothSizes) {
         SCOPED_TRACE(c.small);
         const WidgetSnapshot shown = snapshot(92, 1, c.diskTotal, c.diskFree);
         EXPECT_NE(textNode(layOut(shown, WidgetFamily::systemSmall).content, c.small), nullptr);
-        const ui::LayoutNode* medium = textNode(layOut(shown, WidgetFamily::systemMedium).content, c.medium);
+        const widgetkit::WidgetRendering rendering = layOut(shown, WidgetFamily::systemMedium);
+        const ui::LayoutNode* medium = textNode(rendering.content, c.medium);
         ASSERT_NE(medium, nullptr);
         EXPECT_DOUBLE_EQ(medium->text->fontSize, 12);
     }

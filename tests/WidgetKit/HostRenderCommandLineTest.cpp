@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -34,11 +35,21 @@ constexpr const char* snapshotJSON =
     R"({"date":"2026-03-02T09:41:00Z","healthScore":62,"issueCount":3,"safeJunk":6380000000,)"
     R"("diskTotal":994662584320,"diskFree":312400000000})";
 
+// What the binary runs with. In sanitizer builds the leak check is off in the child: fontconfig's
+// caches are never freed, and the confined process could not read a suppressions file anyway.
+std::vector<std::string> childEnvironment() {
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
+    if (const char* value = std::getenv("UBSAN_OPTIONS"))
+        environment.push_back(std::string("UBSAN_OPTIONS=") + value);
+    return environment;
+}
+
 hardening::ChildResult host(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{binary};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     hardening::ProgramOptions options;
     options.timeout = std::chrono::milliseconds(30000);
+    options.environment = childEnvironment();
     return hardening::runProgram(argv, options);
 }
 
@@ -301,6 +312,11 @@ TEST_F(HostRenderCommandLine, RunLoopStopsCleanlyOnSIGINTAndSIGTERM) {
     for (const int stop : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(stop);
         const fs::path out = folder.path() / ("loop" + std::to_string(stop));
+        // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
+        const std::vector<std::string> environment = childEnvironment();
+        std::vector<char*> envp;
+        for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
         int pipeEnds[2];
         ASSERT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
         const pid_t pid = fork();
@@ -309,8 +325,8 @@ TEST_F(HostRenderCommandLine, RunLoopStopsCleanlyOnSIGINTAndSIGTERM) {
             dup2(pipeEnds[1], STDOUT_FILENO);
             const int devNull = open("/dev/null", O_WRONLY);
             dup2(devNull, STDERR_FILENO);
-            execl(binary.c_str(), binary.c_str(), "run", "--out-dir", out.c_str(),
-                  static_cast<char*>(nullptr));
+            execle(binary.c_str(), binary.c_str(), "run", "--out-dir", out.c_str(),
+                   static_cast<char*>(nullptr), envp.data());
             _exit(127);
         }
         close(pipeEnds[1]);
