@@ -1,6 +1,7 @@
 #include "UI/TextLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "UI/UTF8Text.h"
@@ -39,6 +40,20 @@ std::size_t allowedLines(const Constraints& constraints, const FontMetrics& metr
         allowed = std::min(allowed, static_cast<std::size_t>(std::max(1.0, std::min(fitting, 1e9))));
     }
     return allowed;
+}
+
+// A line that ends inside a word: the break separates two characters that are neither space nor
+// punctuation. Text that may still shrink prefers a smaller size to such a break.
+bool breaksInsideWord(std::string_view text, const std::vector<LineBreak>& lines) {
+    auto wordCharacter = [](unsigned char c) { return c >= 0x80 || std::isalnum(c) != 0; };
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::size_t end = lines[i].end;
+        if (end == 0 || end >= text.size() || lines[i + 1].begin != end) continue;
+        if (wordCharacter(static_cast<unsigned char>(text[end - 1])) &&
+            wordCharacter(static_cast<unsigned char>(text[end])))
+            return true;
+    }
+    return false;
 }
 
 struct Attempt {
@@ -123,10 +138,15 @@ TextLayout layoutText(std::string_view text, const FontSpec& font, const Propose
     // 1-2. At full size.
     Attempt chosen = attempt(text, layout.font, constraints, measurer);
     double scale = 1.0;
+    // Shrinking text keeps its words whole while it can: a break inside a word counts as not
+    // fitting until the minimum scale, where breaking is all that is left.
+    const bool mayShrink = minimumScale < 1.0;
+    auto fitsWhole = [&](const Attempt& a) { return a.fits && !breaksInsideWord(text, a.lines); };
+    if (mayShrink && chosen.fits && !fitsWhole(chosen)) chosen.fits = false;
     // 3. The largest scale down to the minimum at which the text fits.
     if (!chosen.fits && minimumScale < 1.0) {
         Attempt smallest = attempt(text, scaled(layout.font, minimumScale), constraints, measurer);
-        if (!smallest.fits) {
+        if (!fitsWhole(smallest)) {
             chosen = std::move(smallest);
             scale = minimumScale;
         } else {
@@ -135,7 +155,7 @@ TextLayout layoutText(std::string_view text, const FontSpec& font, const Propose
             while (hi - lo > 0.005) {
                 const double mid = (lo + hi) / 2;
                 Attempt trial = attempt(text, scaled(layout.font, mid), constraints, measurer);
-                if (trial.fits) {
+                if (fitsWhole(trial)) {
                     lo = mid;
                     best = std::move(trial);
                 } else {

@@ -89,6 +89,34 @@ TEST(TextLayoutTest, ShrinksToTheLargestFittingScaleDownToTheFactorThenTruncates
     }
 }
 
+TEST(TextLayoutTest, TextWithoutALineLimitShrinksBeforeBreakingInsideAWord) {
+    struct Case {
+        const char* text;
+        double width;
+        double minimumScale;
+        double fontSize;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // One word, 100 wide at 20 pt: it shrinks to fit whole rather than break.
+        {"ABCDEFGHIJ", 60, 0.5, 12, {"ABCDEFGHIJ"}},
+        // Below the factor the word still breaks, at the smallest size.
+        {"ABCDEFGHIJ", 40, 0.5, 10, {"ABCDEFGH", "IJ"}},
+        // Breaks between words are no reason to shrink.
+        {"ABCD EFGH", 50, 0.5, 20, {"ABCD", "EFGH"}},
+        // Without a factor nothing shrinks and the word breaks.
+        {"ABCDEFGHIJ", 60, 1.0, 20, {"ABCDEF", "GHIJ"}},
+    };
+    for (const Case& c : cases) {
+        const TextLayout layout =
+            lay(c.text, {c.width, std::nullopt}, TextLayoutOptions{.minimumScaleFactor = c.minimumScale});
+        EXPECT_LE(layout.font.size, c.fontSize + 1e-9) << c.text << " " << c.width;
+        EXPECT_GE(layout.font.size, c.fontSize * 0.995 - 1e-9) << c.text << " " << c.width;
+        EXPECT_EQ(lineTexts(layout), c.lines) << c.text << " " << c.width;
+        EXPECT_FALSE(layout.truncated) << c.text << " " << c.width;
+    }
+}
+
 TEST(TextLayoutTest, LineLimitAndHeightCutTheLastLineShort) {
     struct Case {
         const char* name;

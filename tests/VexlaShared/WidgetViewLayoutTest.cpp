@@ -83,12 +83,14 @@ TEST(WidgetViewLayout, RingLabelIsThreePointThreeLineWidthsAndShrinksWhenItDoesN
         std::int64_t score;
         bool shrinks;
     };
-    // The label may wrap (it has no line limit), so only the longest numbers need to shrink.
+    // A number is one word: one too wide for the inset square shrinks before it would break.
     const Case cases[] = {
         {WidgetFamily::systemSmall, 92, false},
         {WidgetFamily::systemMedium, 92, false},
         {WidgetFamily::systemSmall, -7, false},
         {WidgetFamily::systemMedium, 120, false},
+        {WidgetFamily::systemSmall, -123456, true},
+        {WidgetFamily::systemMedium, 12345678, true},
         {WidgetFamily::systemSmall, std::numeric_limits<std::int64_t>::max(), true},
         {WidgetFamily::systemMedium, std::numeric_limits<std::int64_t>::min(), true},
     };
@@ -112,6 +114,9 @@ TEST(WidgetViewLayout, RingLabelIsThreePointThreeLineWidthsAndShrinksWhenItDoesN
         EXPECT_FALSE(label->text->truncated);
         if (c.shrinks) {
             EXPECT_LT(label->text->fontSize, nominal);
+            if (digits.size() <= 8) {
+                EXPECT_EQ(label->text->lineCount, 1);
+            }
             EXPECT_GE(label->text->fontSize, nominal / 2);
         } else {
             EXPECT_NEAR(label->text->fontSize, nominal, 1e-9);
