@@ -256,10 +256,16 @@ TEST(JSONDecoder, RefusesEachWayOfBeingBad) {
 }
 
 TEST(JSONDecoder, DuplicateKeysAreRefusedAlsoInLargeObjects) {
-    std::string json = R"({"count":1,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5)";
-    for (int i = 0; i < 40; ++i) json += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
-    EXPECT_TRUE(isoDecoder().decode<Sample>(json + "}"));
-    EXPECT_FALSE(isoDecoder().decode<Sample>(json + ",\"k17\":0}"));
+    // Small, middling and large objects are checked and searched in different ways.
+    for (const int extra : {3, 4, 11, 40}) {
+        std::string json = R"({"count":1,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5)";
+        for (int i = 0; i < extra; ++i) json += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+        const auto sample = isoDecoder().decode<Sample>(json + R"(,"name":"Ann"})");
+        ASSERT_TRUE(sample) << extra;
+        EXPECT_EQ(sample->name, "Ann") << extra;
+        EXPECT_FALSE(isoDecoder().decode<Sample>(json + ",\"k2\":0}")) << extra;
+        EXPECT_FALSE(isoDecoder().decode<Sample>(json + ",\"count\":0}")) << extra;
+    }
 }
 
 TEST(JSONDecoder, NestedValuesAndSingleValues) {
