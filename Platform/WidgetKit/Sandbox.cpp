@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -70,6 +72,22 @@ std::uint64_t accessFor(SandboxAccess access, int abi) {
     return 0;
 }
 
+// The file named by "suppressions=" in LSAN_OPTIONS (options are separated by ':' or spaces).
+[[maybe_unused]] std::optional<std::filesystem::path> leakSuppressionsFile() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    if (options == nullptr) return std::nullopt;
+    const std::string_view text(options);
+    constexpr std::string_view key = "suppressions=";
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(": ", start), text.size());
+        const auto option = text.substr(start, end - start);
+        if (option.starts_with(key) && option.size() > key.size())
+            return std::filesystem::path(option.substr(key.size()));
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
 SandboxRule readable(std::filesystem::path path) {
     return SandboxRule{SandboxAccess::read, std::move(path), {}};
 }
@@ -116,9 +134,10 @@ std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
         readable("/etc/passwd"),
     };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || VEXLA_HAS_SANITIZER
-    // Instrumented builds only: the sanitizer runtime reads the process's own /proc entries (the leak
-    // check at exit lists its threads there).
+    // Instrumented builds only: the leak check at exit lists the process's threads in its own /proc
+    // entries and only then reads the suppressions file LSAN_OPTIONS names.
     rules.push_back(readable("/proc/self"));
+    if (const auto suppressions = leakSuppressionsFile()) rules.push_back(readable(*suppressions));
 #endif
     if (executableFolder.is_absolute()) {
         rules.push_back(readable(executableFolder / "locale"));
