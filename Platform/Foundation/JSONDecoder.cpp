@@ -87,27 +87,52 @@ bool Decoder::isNull() const {
     return unwrap(value_).is_null();
 }
 
-std::optional<detail::JSONValueHandle> Decoder::openObject() const {
+std::optional<detail::JSONValueHandle> Decoder::openObject(detail::ObjectMembers& members) const {
     if (failed()) return std::nullopt;
     simdjson::dom::object object;
     if (unwrap(value_).get_object().get(object) != simdjson::SUCCESS) {
         fail(DecodingError::typeMismatch);
         return std::nullopt;
     }
-    if (hasDuplicateKeys(object)) {
-        fail(DecodingError::dataCorrupted);
-        return std::nullopt;
+    // A larger object keeps its members in the document; lookups walk it.
+    const auto openLarge = [&]() -> std::optional<detail::JSONValueHandle> {
+        if (hasDuplicateKeys(object)) {
+            fail(DecodingError::dataCorrupted);
+            return std::nullopt;
+        }
+        return value_;
+    };
+    if (object.size() > detail::ObjectMembers::kCapacity) return openLarge();
+    // One walk both gathers the members and checks each key against those before it.
+    std::size_t count = 0;
+    for (auto field = object.begin(); field != object.end(); ++field) {
+        if (count == detail::ObjectMembers::kCapacity) return openLarge();  // size() fell short
+        const std::size_t length = field.key_length();
+        const char* key = field.key_c_str();
+        for (std::size_t i = 0; i < count; ++i) {
+            const detail::ObjectMembers::Member& earlier = members.members[i];
+            if (earlier.keyLength == length && std::memcmp(earlier.key, key, length) == 0) {
+                fail(DecodingError::dataCorrupted);
+                return std::nullopt;
+            }
+        }
+        members.members[count] = {key, length, wrap(field.value())};
+        ++count;
     }
+    members.count = count;
+    members.gathered = true;
     return value_;
 }
 
-std::optional<Decoder> Decoder::member(const detail::JSONValueHandle& object, std::string_view key) const {
+bool Decoder::member(const detail::JSONValueHandle& object, std::string_view key,
+                     detail::JSONValueHandle& value) {
     simdjson::dom::object asObject;
-    if (unwrap(object).get_object().get(asObject) != simdjson::SUCCESS) return std::nullopt;
+    if (unwrap(object).get_object().get(asObject) != simdjson::SUCCESS) return false;
     // at_key compares the unescaped key text, so "\u0064ate" finds "date".
-    element value;
-    if (asObject.at_key(key).get(value) != simdjson::SUCCESS) return std::nullopt;
-    return Decoder(*state_, wrap(value));
+    element found;
+    if (asObject.at_key(key).get(found) != simdjson::SUCCESS) return false;
+    value = wrap(found);
+    return true;
 }
 
 std::optional<bool> Decoder::readBool() const {

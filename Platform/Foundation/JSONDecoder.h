@@ -42,6 +42,19 @@ struct DecodingState {
 struct JSONValueHandle {
     alignas(8) std::array<std::byte, 16> storage{};
 };
+// The members of a small object, gathered once when a keyed container opens it, so that each key
+// is found in this short array instead of by walking the parsed document again.
+struct ObjectMembers {
+    static constexpr std::size_t kCapacity = 8;
+    struct Member {
+        const char* key = nullptr;  // unescaped; it may hold NUL, hence the length
+        std::size_t keyLength = 0;
+        JSONValueHandle value;
+    };
+    std::array<Member, kCapacity> members{};
+    std::size_t count = 0;
+    bool gathered = false;  // false for a larger object: its keys are looked up in the document
+};
 }  // namespace detail
 
 // The reader of one JSON value. Failures are remembered rather than thrown: the first one marks the
@@ -57,7 +70,7 @@ class Decoder {
     // object names one key twice: a duplicate is ambiguous, so it is refused rather than resolved.
     template <CodingKey Key>
     [[nodiscard]] KeyedContainer<Key> container() const {
-        return KeyedContainer<Key>(*this, openObject());
+        return KeyedContainer<Key>(*this);
     }
     [[nodiscard]] SingleValueContainer singleValueContainer() const;
 
@@ -79,11 +92,12 @@ class Decoder {
     friend class JSONDecoder;
     Decoder(detail::DecodingState& state, detail::JSONValueHandle value) : state_(&state), value_(value) {}
 
-    // The object when this value is one without duplicate keys; otherwise the decode fails.
-    [[nodiscard]] std::optional<detail::JSONValueHandle> openObject() const;
-    // The member's value (possibly null), or absent when the object has no such key.
-    [[nodiscard]] std::optional<Decoder> member(const detail::JSONValueHandle& object,
-                                                std::string_view key) const;
+    // The object when this value is one without duplicate keys; otherwise the decode fails. A small
+    // object's members are gathered into members on the way.
+    [[nodiscard]] std::optional<detail::JSONValueHandle> openObject(detail::ObjectMembers& members) const;
+    // Sets value to the member's value (possibly null); false when the object has no such key.
+    [[nodiscard]] static bool member(const detail::JSONValueHandle& object, std::string_view key,
+                                     detail::JSONValueHandle& value);
 
     [[nodiscard]] std::optional<bool> readBool() const;
     // An integer, also when written with a zero fraction or an exponent (92.0, 1e2); 92.5 and numbers
@@ -102,54 +116,72 @@ template <CodingKey Key>
 class Decoder::KeyedContainer {
   public:
     [[nodiscard]] bool contains(const Key& key) const {
-        return object_ && decoder_.member(*object_, stringValue(key));
+        detail::JSONValueHandle value;
+        return find(stringValue(key), value);
     }
 
     // A required value: a missing key (keyNotFound) or null (valueNotFound) fails the decode.
     template <typename T>
     [[nodiscard]] std::optional<T> decode(const Key& key) const {
-        const std::optional<Decoder> value = lookUp(key);
-        if (!value) {
+        if (decoder_.failed()) return std::nullopt;
+        detail::JSONValueHandle handle;
+        if (!find(stringValue(key), handle)) {
             decoder_.fail(DecodingError::keyNotFound);
             return std::nullopt;
         }
-        if (value->isNull()) {
+        const Decoder value(*decoder_.state_, handle);
+        if (value.isNull()) {
             decoder_.fail(DecodingError::valueNotFound);
             return std::nullopt;
         }
-        return value->template decodeValue<T>();
+        return value.template decodeValue<T>();
     }
 
     // An optional value: a missing key or null gives absent without failing; a value of the wrong
     // type still fails the decode.
     template <typename T>
     [[nodiscard]] std::optional<T> decodeIfPresent(const Key& key) const {
-        const std::optional<Decoder> value = lookUp(key);
-        if (!value || value->isNull()) return std::nullopt;
-        return value->template decodeValue<T>();
+        if (decoder_.failed()) return std::nullopt;
+        detail::JSONValueHandle handle;
+        if (!find(stringValue(key), handle)) return std::nullopt;
+        const Decoder value(*decoder_.state_, handle);
+        if (value.isNull()) return std::nullopt;
+        return value.template decodeValue<T>();
     }
 
     // True when the key is present and null; a missing key fails the decode.
     [[nodiscard]] bool decodeNil(const Key& key) const {
-        const std::optional<Decoder> value = lookUp(key);
-        if (!value) {
+        if (decoder_.failed()) return false;
+        detail::JSONValueHandle handle;
+        if (!find(stringValue(key), handle)) {
             decoder_.fail(DecodingError::keyNotFound);
             return false;
         }
-        return value->isNull();
+        return Decoder(*decoder_.state_, handle).isNull();
     }
 
   private:
     friend class Decoder;
-    KeyedContainer(const Decoder& decoder, std::optional<detail::JSONValueHandle> object)
-        : decoder_(decoder), object_(object) {}
+    explicit KeyedContainer(const Decoder& decoder)
+        : decoder_(decoder), object_(decoder.openObject(members_)) {}
 
-    [[nodiscard]] std::optional<Decoder> lookUp(const Key& key) const {
-        if (!object_ || decoder_.failed()) return std::nullopt;
-        return decoder_.member(*object_, stringValue(key));
+    // Sets value to the member under name; false when there is none (or no object). Keys are unique
+    // (openObject refuses duplicates), so the first match is the only one.
+    [[nodiscard]] bool find(std::string_view name, detail::JSONValueHandle& value) const {
+        if (!object_) return false;
+        if (!members_.gathered) return Decoder::member(*object_, name, value);
+        for (std::size_t i = 0; i < members_.count; ++i) {
+            const detail::ObjectMembers::Member& candidate = members_.members[i];
+            if (std::string_view(candidate.key, candidate.keyLength) == name) {
+                value = candidate.value;
+                return true;
+            }
+        }
+        return false;
     }
 
     Decoder decoder_;
+    detail::ObjectMembers members_;  // before object_: openObject fills it while object_ is made
     std::optional<detail::JSONValueHandle> object_;
 };
 
