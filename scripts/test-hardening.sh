@@ -50,11 +50,6 @@ tsan() {
     "$base/tsan/tests/VexlaWidgetTests" --gtest_filter='Concurrency*'
 }
 
-# Targets whose code clang cannot build yet are skipped with a note instead of failing the run:
-# clang 14 to 16 crash compiling Platform/UI/ViewNode.cpp (a default member initializer in
-# LayoutContext::Candidate), which every render depends on.
-best_effort_targets=" fuzz_render "
-
 fuzz() {
   local targets=()
   for source in "$root"/fuzz/fuzz_*.cpp; do
@@ -65,10 +60,6 @@ fuzz() {
   for target in "${targets[@]}"; do
     local log="$base/fuzz/$target.log"
     if ! cmake --build "$base/fuzz" -j"$jobs" --target "$target" >"$log.build" 2>&1; then
-      if [[ "$best_effort_targets" == *" $target "* ]]; then
-        echo "fuzz $target: skipped, does not build with clang yet ($(grep -m1 -E 'error' "$log.build" || true))"
-        continue
-      fi
       echo "fuzz $target: FAILED to build (log: $log.build)"
       grep -m5 -E "error" "$log.build" || true
       status=1

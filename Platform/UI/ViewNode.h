@@ -44,9 +44,11 @@ class LayoutContext {
 
   private:
     template <class T>
+    // Always built with both members. No default member initializer: clang 14 to 16 crash on one
+    // in this nested template, and the fuzzing build uses clang.
     struct Candidate {
         T value;
-        int depth = 0;
+        int depth;
     };
     const TextMeasurer& measurer_;
     std::optional<Candidate<std::optional<std::string>>> widgetURL_;
