@@ -1,5 +1,7 @@
 // Where widget.json lives and how it is read and written. Nothing is cached: every call works out
 // the path afresh and reads or writes the file whole.
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include <unistd.h>
@@ -13,18 +15,51 @@
 namespace vexla {
 namespace {
 
-// The file's path text under home, built in one allocation. Trailing separators are dropped so
-// exactly one stands before "Library"; an all-separator home is the root folder.
-std::string filePath(const std::string& home) {
+// How much of home stands before the separator and "Library": trailing separators are dropped so
+// exactly one stands there; an all-separator home is the root folder, an empty one no folder.
+std::size_t keptLength(const std::string& home) {
     const std::size_t end = home.find_last_not_of('/');
-    const std::size_t kept = end == std::string::npos ? 0 : end + 1;
-    std::string path;
-    path.reserve(kept + 1 + kWidgetSnapshotRelativePath.size());
-    path.append(home, 0, kept);
-    if (!home.empty()) path.push_back('/');
-    path.append(kWidgetSnapshotRelativePath);
+    return end == std::string::npos ? 0 : end + 1;
+}
+
+// Writes the file's path under home to out, which has room for filePathLength(home) characters.
+void writeFilePath(const std::string& home, char* out) {
+    const std::size_t kept = keptLength(home);
+    out = std::copy_n(home.data(), kept, out);
+    if (!home.empty()) *out++ = '/';
+    std::copy(kWidgetSnapshotRelativePath.begin(), kWidgetSnapshotRelativePath.end(), out);
+}
+
+std::size_t filePathLength(const std::string& home) {
+    return keptLength(home) + (home.empty() ? 0 : 1) + kWidgetSnapshotRelativePath.size();
+}
+
+// The file's path as text, for a std::filesystem::path.
+std::string filePath(const std::string& home) {
+    std::string path(filePathLength(home), '\0');
+    writeFilePath(home, path.data());
     return path;
 }
+
+// The file's path as a C string on the stack when it fits, which it nearly always does, so that a
+// load spends no allocation on it; a longer one goes to the heap.
+class FilePathText {
+  public:
+    explicit FilePathText(const std::string& home) {
+        const std::size_t length = filePathLength(home);
+        if (length < stack_.size()) {
+            writeFilePath(home, stack_.data());
+            stack_[length] = '\0';
+        } else {
+            heap_ = filePath(home);
+        }
+    }
+    [[nodiscard]] const char* c_str() const { return heap_.empty() ? stack_.data() : heap_.c_str(); }
+
+  private:
+    std::array<char, 512> stack_;
+    std::string heap_;
+};
 
 }  // namespace
 
@@ -41,9 +76,9 @@ std::filesystem::path WidgetSnapshot::file(const std::filesystem::path& home) {
 }
 
 std::optional<WidgetSnapshot> WidgetSnapshot::load(const std::filesystem::path& home) {
-    // The path stays a plain string: a std::filesystem::path would split it into components, a few
+    // The path stays plain text: a std::filesystem::path would split it into components, a few
     // allocations on every request, only for the system to be handed the text again.
-    const std::optional<std::string> bytes = foundation::readWholeFile(filePath(home.native()).c_str());
+    const std::optional<std::string> bytes = foundation::readWholeFile(FilePathText(home.native()).c_str());
     if (!bytes) return std::nullopt;
     foundation::JSONDecoder decoder;
     decoder.dateDecodingStrategy = foundation::DateDecodingStrategy::iso8601;

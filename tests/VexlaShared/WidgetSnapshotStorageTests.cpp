@@ -75,6 +75,24 @@ TEST(WidgetSnapshotStorage, SaveCreatesTheChainAndLoadReadsItBack) {
     EXPECT_EQ(WidgetSnapshot::load(home.path().string() + "/"), loaded);
 }
 
+TEST(WidgetSnapshotStorage, LoadReadsTheFileUnderAHomeOfAnyLength) {
+    // The path is built in a fixed buffer when it fits and on the heap when not: both sides of it.
+    const TemporaryHome base;
+    const std::size_t relative = vexla::kWidgetSnapshotRelativePath.size() + 1;
+    for (const std::size_t total : {std::size_t{300}, std::size_t{511}, std::size_t{512}, std::size_t{900}}) {
+        std::string home = (base.path() / std::to_string(total)).string();
+        while (home.size() + relative < total) {
+            const std::size_t remaining = total - relative - home.size();
+            home += "/" + std::string(remaining > 250 ? 200 : remaining - 1, 'x');
+        }
+        ASSERT_EQ(WidgetSnapshot::file(home).native().size(), total);
+        const WidgetSnapshot snapshot = sampleSnapshot();
+        snapshot.save(home);
+        EXPECT_EQ(WidgetSnapshot::load(home), snapshot) << total;
+        EXPECT_EQ(WidgetSnapshot::load(home + "/"), snapshot) << total;
+    }
+}
+
 TEST(WidgetSnapshotStorage, SaveReplacesTheFileWholeEveryTime) {
     const TemporaryHome home;
     const auto file = WidgetSnapshot::file(home.path());
