@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -153,25 +155,71 @@ std::optional<std::string> readWholeFile(const char* path) {
     return size > 0 ? readReportedSize(file.get(), size) : readToEnd(file.get());
 }
 
-bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    if (path.filename().empty()) return false;
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+namespace {
 
+// Gives a finished unnamed file (O_TMPFILE) a temporary name in `folder`, for the rename.
+// /proc/self/fd lets an unprivileged process link it (AT_EMPTY_PATH needs a capability).
+std::optional<std::filesystem::path> linkUnnamedFile(int descriptor, const std::filesystem::path& folder,
+                                                     const std::filesystem::path& path) {
+    const std::string procPath = "/proc/self/fd/" + std::to_string(descriptor);
+    for (unsigned attempt = 0; attempt < 16; ++attempt) {
+        std::filesystem::path temporary = folder / temporaryName(path, attempt);
+        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return temporary;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The content goes into a file with no name while it is written and synced, so a writer killed
+// then leaves nothing behind; it is named only for the instant before the rename. The caller
+// falls back to a named temporary file where the file system or /proc does not allow this.
+std::optional<std::filesystem::path> writeUnnamedTemporary(const std::filesystem::path& folder,
+                                                           const std::filesystem::path& path,
+                                                           std::string_view bytes, bool& failed) {
+    FileDescriptor file(openRetrying(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
+    if (file.get() < 0) return std::nullopt;
+    if (!writeAll(file.get(), bytes) || !fsyncRetrying(file.get())) {
+        failed = true;  // a write error would recur with a named file too
+        return std::nullopt;
+    }
+    return linkUnnamedFile(file.get(), folder, path);
+}
+
+// A temporary file created by name, written whole and synced.
+std::optional<std::filesystem::path> writeNamedTemporary(const std::filesystem::path& folder,
+                                                         const std::filesystem::path& path,
+                                                         std::string_view bytes) {
     std::filesystem::path temporary;
     int descriptor = -1;
     for (unsigned attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
         temporary = folder / temporaryName(path, attempt);
         descriptor =
             openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (descriptor < 0 && errno != EEXIST) return false;
+        if (descriptor < 0 && errno != EEXIST) return std::nullopt;
     }
-    if (descriptor < 0) return false;
-
+    if (descriptor < 0) return std::nullopt;
     FileDescriptor file(descriptor);
-    const bool written = writeAll(file.get(), bytes) && fsyncRetrying(file.get()) && file.close();
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!writeAll(file.get(), bytes) || !fsyncRetrying(file.get()) || !file.close()) {
         ::unlink(temporary.c_str());
+        return std::nullopt;
+    }
+    return temporary;
+}
+
+}  // namespace
+
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    if (path.filename().empty()) return false;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+
+    bool failed = false;
+    std::optional<std::filesystem::path> temporary = writeUnnamedTemporary(folder, path, bytes, failed);
+    if (!temporary && !failed) temporary = writeNamedTemporary(folder, path, bytes);
+    if (!temporary) return false;
+    if (::rename(temporary->c_str(), path.c_str()) != 0) {
+        ::unlink(temporary->c_str());
         return false;
     }
     // The rename is durable only once the folder's entry is on disk. Failing that, the new content

@@ -217,8 +217,9 @@ TEST_F(TortureSnapshotReplacementTest, AWriterKilledAtRandomMomentsAlwaysLeavesA
     EXPECT_GT(counts.written, 0);
     EXPECT_EQ(counts.absentBefore + counts.absentAfter, 0) << "the file existed throughout: no read may fail";
     EXPECT_EQ(counts.foreign, 0);
-    // A writer killed between creating its temporary file and the rename leaves that file behind: at
-    // most one per kill, never under the final name, and it hides nothing from the reader.
+    // The content is written into an unnamed file, named only for the instant before the rename, so
+    // a killed writer almost never leaves a file behind; if it does, at most one per kill, never
+    // under the final name, and it hides nothing from the reader.
     EXPECT_LE(left.size(), static_cast<std::size_t>(kKills));
     for (const auto& name : left) {
         EXPECT_NE(name.extension(), ".json") << name << " could be taken for the snapshot";
