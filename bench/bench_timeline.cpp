@@ -51,13 +51,18 @@ class BenchmarkHome {
     std::filesystem::path path_;
 };
 
+// The one home both sides read, so the request and the bare calls open the very same file.
+const BenchmarkHome& sharedHome() {
+    static const BenchmarkHome home;
+    return home;
+}
+
 // The provider's own timeline request with the home folder swapped for the benchmark's: the file
 // read, the decode, the probe of "/", both clock reads and the completion, as in production. Only the
 // user-database lookup of the real home is left out (measured on its own below).
 void BM_TimelineRequest(benchmark::State& state) {
-    const BenchmarkHome home;
     vexla::EntrySources sources = Provider::systemSources();
-    sources.home = [path = home.path()] { return path; };
+    sources.home = [path = sharedHome().path()] { return path; };
     const widgetkit::TimelineProviderContext context;
     std::int64_t score = 0;
     for (auto _ : state) {
@@ -76,16 +81,17 @@ void BM_TimelineRequest(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineRequest);
 
-// The same system calls, bare: what any reader of the file and the volume must pay.
+// The same system calls, bare: what any reader of the file and the volume must pay. The open takes
+// the request's flags; one read takes the whole file, as the request's read does.
 void BM_BareSystemCalls(benchmark::State& state) {
-    const BenchmarkHome home;
-    const std::string file = vexla::WidgetSnapshot::file(home.path()).string();
+    const std::string file = vexla::WidgetSnapshot::file(sharedHome().path()).string();
     char buffer[4096];
+    ssize_t count = 0;
     for (auto _ : state) {
-        const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat status {};
         ::fstat(descriptor, &status);
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        count = ::read(descriptor, buffer, sizeof buffer);
         ::close(descriptor);
         struct statvfs volume {};
         ::statvfs("/", &volume);
@@ -96,6 +102,10 @@ void BM_BareSystemCalls(benchmark::State& state) {
         benchmark::DoNotOptimize(count);
         benchmark::DoNotOptimize(volume.f_bavail);
         benchmark::DoNotOptimize(reloadDate.tv_nsec);
+    }
+    // Checked once, outside the timed loop: the calls measured must have read the real file.
+    if (count != static_cast<ssize_t>(std::char_traits<char>::length(kSnapshotJSON))) {
+        state.SkipWithError("the bare calls did not read the whole widget.json");
     }
 }
 BENCHMARK(BM_BareSystemCalls);
