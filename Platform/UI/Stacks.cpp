@@ -42,6 +42,24 @@ CrossAlignment crossAlignment(VerticalAlignment alignment) {
     return CrossAlignment::center;
 }
 
+// Where a child of `length` across the axis lines up with its neighbours, from its leading or
+// top edge; a child without text aligns its bottom edge on a baseline.
+double alignmentGuide(CrossAlignment alignment, double length, Element& child, Size size,
+                      LayoutContext& context) {
+    switch (alignment) {
+        case CrossAlignment::start:
+            return 0;
+        case CrossAlignment::center:
+            return length / 2;
+        case CrossAlignment::end:
+            return length;
+        case CrossAlignment::firstBaseline:
+        case CrossAlignment::lastBaseline:
+            return child.baseline(alignment == CrossAlignment::lastBaseline, size, context).value_or(length);
+    }
+    return 0;
+}
+
 double safeLength(std::optional<double> length, double fallback) {
     return length && std::isfinite(*length) && *length >= 0 ? *length : fallback;
 }
@@ -186,22 +204,12 @@ class StackElement final : public Element {
     Arrangement arrange(const std::vector<Size>& sizes, LayoutContext& context) {
         Arrangement result;
         result.offsets.resize(sizes.size());
-        const bool byBaseline =
-            alignment_ == CrossAlignment::firstBaseline || alignment_ == CrossAlignment::lastBaseline;
         std::vector<double> guides(sizes.size());
         double beforeGuide = 0;
         double afterGuide = 0;
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             const double length = across(sizes[i], axis_);
-            double guide = 0;
-            if (byBaseline && axis_ == Axis::horizontal) {
-                const bool last = alignment_ == CrossAlignment::lastBaseline;
-                guide = children_[i]->baseline(last, sizes[i], context).value_or(length);
-            } else if (alignment_ == CrossAlignment::center) {
-                guide = length / 2;
-            } else if (alignment_ == CrossAlignment::end) {
-                guide = length;
-            }
+            const double guide = alignmentGuide(alignment_, length, *children_[i], sizes[i], context);
             guides[i] = guide;
             beforeGuide = std::max(beforeGuide, guide);
             afterGuide = std::max(afterGuide, length - guide);
@@ -327,37 +335,10 @@ class ZStackElement final : public Element {
         double left = 0, right = 0, above = 0, below = 0;
         for (const ElementPtr& child : children_) {
             const Size size = child->sizeThatFits(proposal, context);
-            double gx = 0;
-            switch (alignment_.horizontal) {
-                case HorizontalAlignment::leading:
-                    gx = 0;
-                    break;
-                case HorizontalAlignment::center:
-                    gx = size.width / 2;
-                    break;
-                case HorizontalAlignment::trailing:
-                    gx = size.width;
-                    break;
-            }
-            double gy = 0;
-            switch (alignment_.vertical) {
-                case VerticalAlignment::top:
-                    gy = 0;
-                    break;
-                case VerticalAlignment::center:
-                    gy = size.height / 2;
-                    break;
-                case VerticalAlignment::bottom:
-                    gy = size.height;
-                    break;
-                case VerticalAlignment::firstTextBaseline:
-                case VerticalAlignment::lastTextBaseline:
-                    gy = child
-                             ->baseline(alignment_.vertical == VerticalAlignment::lastTextBaseline, size,
-                                        context)
-                             .value_or(size.height);
-                    break;
-            }
+            const double gx =
+                alignmentGuide(crossAlignment(alignment_.horizontal), size.width, *child, size, context);
+            const double gy =
+                alignmentGuide(crossAlignment(alignment_.vertical), size.height, *child, size, context);
             result.sizes.push_back(size);
             guides.push_back({gx, gy});
             left = std::max(left, gx);
