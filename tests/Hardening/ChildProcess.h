@@ -117,9 +117,12 @@ struct RunningChild {
     std::chrono::steady_clock::time_point start;
 };
 
-// Forks and runs body in the child; the string it returns is written to the child's `out`. The child
-// then leaves with _exit(0), running none of the parent's exit handlers. Returns at once.
-inline RunningChild startChild(const std::function<std::string()>& body) {
+namespace detail {
+
+// Forks with a pipe for each of the child's outputs; the child closes the read ends and runs
+// inChild(outWrite, errWrite), which must leave with _exit. Returns at once; pid -1 on failure.
+template <class InChild>
+RunningChild forkWithPipes(const InChild& inChild) {
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0) return {};
@@ -133,9 +136,8 @@ inline RunningChild startChild(const std::function<std::string()>& body) {
     if (pid == 0) {
         close(out[0]);
         close(err[0]);
-        dup2(err[1], STDERR_FILENO);
-        detail::writeAll(out[1], body());
-        _exit(0);
+        inChild(out[1], err[1]);
+        _exit(127);
     }
     close(out[1]);
     close(err[1]);
@@ -145,6 +147,18 @@ inline RunningChild startChild(const std::function<std::string()>& body) {
         return {};
     }
     return {pid, out[0], err[0], start};
+}
+
+}  // namespace detail
+
+// Forks and runs body in the child; the string it returns is written to the child's `out`. The child
+// then leaves with _exit(0), running none of the parent's exit handlers. Returns at once.
+inline RunningChild startChild(const std::function<std::string()>& body) {
+    return detail::forkWithPipes([&](int out, int err) {
+        dup2(err, STDERR_FILENO);
+        detail::writeAll(out, body());
+        _exit(0);
+    });
 }
 
 // Collects a started child's output and status; killed with SIGKILL once `timeout` (counted from its
@@ -180,42 +194,26 @@ struct ProgramOptions {
 
 // Runs argv[0] (an absolute path) with stdin from /dev/null, capturing both outputs.
 inline ChildResult runProgram(const std::vector<std::string>& argv, const ProgramOptions& options) {
-    int out[2];
-    int err[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return {};
-    if (pipe2(err, O_CLOEXEC) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return {};
-    }
+    // Built before the fork: the child only switches user and directory, then execs.
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     std::vector<char*> env;
     for (const auto& entry : options.environment) env.push_back(const_cast<char*>(entry.c_str()));
     env.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
+    const RunningChild child = detail::forkWithPipes([&](int out, int err) {
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
         if (options.gid && (setgroups(0, nullptr) != 0 || setgid(*options.gid) != 0)) _exit(125);
         if (options.uid && setuid(*options.uid) != 0) _exit(125);
         if (chdir(options.workingDirectory.c_str()) != 0) _exit(125);
         if (options.beforeExec) options.beforeExec();
         execve(args[0], args.data(), env.data());
         _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    if (pid < 0) {
-        close(out[0]);
-        close(err[0]);
-        return {};
-    }
-    return detail::collect(pid, out[0], err[0], options.timeout, start);
+    });
+    return finishChild(child, options.timeout);
 }
 
 }  // namespace hardening
