@@ -21,6 +21,7 @@
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaShared/WidgetView.h"
 #include "WidgetKit/WidgetContainer.h"
+#include "tests/UI/LayoutTestSupport.h"
 
 namespace vexla::testing {
 
@@ -68,28 +69,9 @@ inline std::vector<std::string> texts(const ui::LayoutResult& result) {
     return all;
 }
 
-inline const ui::LayoutNode& only(const ui::LayoutResult& result, const std::string& type) {
-    const std::vector<const ui::LayoutNode*> nodes = result.find(type);
-    if (nodes.size() != 1) {
-        ADD_FAILURE() << "expected one " << type << ", found " << nodes.size() << "\n" << result.dumpJSON();
-        static const ui::LayoutNode none;
-        return nodes.empty() ? none : *nodes.front();
-    }
-    return *nodes.front();
-}
-
-inline ::testing::AssertionResult framesEqual(const ui::Rect& actual, const ui::Rect& expected,
-                                              double tolerance = 1e-6) {
-    if (std::abs(actual.x - expected.x) <= tolerance && std::abs(actual.y - expected.y) <= tolerance &&
-        std::abs(actual.width - expected.width) <= tolerance &&
-        std::abs(actual.height - expected.height) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "frame [" << actual.x << ", " << actual.y << ", " << actual.width << ", " << actual.height
-           << "], expected [" << expected.x << ", " << expected.y << ", " << expected.width << ", "
-           << expected.height << "]";
-}
+// Frame and node probes, as in the layout tests of the toolkit.
+using ui::testing::framesEqual;
+using ui::testing::only;
 
 // A picture as the host draws it, with Pango text, at scale 2.
 struct Picture {
