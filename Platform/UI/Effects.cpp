@@ -109,31 +109,6 @@ class AccentElement final : public PassThroughElement {
     [[nodiscard]] std::string type() const override { return "WidgetAccentable"; }
 };
 
-// One node for every wrapper above: how to wrap is a function of the built child.
-template <class Wrap>
-class WrapperNode final : public ViewNode {
-  public:
-    WrapperNode(AnyView child, Wrap wrap) : child_(std::move(child)), wrap_(std::move(wrap)) {}
-
-    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
-                           LayoutContext& context) const override {
-        return wrap_(detail::makeElement(child_, environment, state.nested(), context));
-    }
-    void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
-                std::vector<ElementPtr>& out) const override {
-        expandEach(child_, environment, state, context, out, wrap_);
-    }
-
-  private:
-    AnyView child_;
-    Wrap wrap_;
-};
-
-template <class Wrap>
-AnyView wrapped(const AnyView& view, Wrap wrap) {
-    return AnyView(std::make_shared<const WrapperNode<Wrap>>(view, std::move(wrap)));
-}
-
 double finiteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
 }

@@ -45,23 +45,6 @@ class FixedSizeElement final : public Element {
     bool vertical_;
 };
 
-class FixedSizeNode final : public ViewNode {
-  public:
-    FixedSizeNode(AnyView child, bool horizontal, bool vertical)
-        : child_(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
-
-    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
-                           LayoutContext& context) const override {
-        return std::make_unique<FixedSizeElement>(
-            detail::makeElement(child_, environment, state.nested(), context), horizontal_, vertical_);
-    }
-
-  private:
-    AnyView child_;
-    bool horizontal_;
-    bool vertical_;
-};
-
 // Stacks offer space to children of higher priority first.
 class LayoutPriorityElement final : public PassThroughElement {
   public:
@@ -76,30 +59,25 @@ class LayoutPriorityElement final : public PassThroughElement {
     double priority_;
 };
 
-class LayoutPriorityNode final : public ViewNode {
-  public:
-    LayoutPriorityNode(AnyView child, double priority) : child_(std::move(child)), priority_(priority) {}
-
-    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
-                           LayoutContext& context) const override {
-        return std::make_unique<LayoutPriorityElement>(
-            detail::makeElement(child_, environment, state.nested(), context), priority_);
-    }
-
-  private:
-    AnyView child_;
-    double priority_;
-};
-
 }  // namespace
 
 AnyView fixedSize(const AnyView& view, bool horizontal, bool vertical) {
-    return AnyView(std::make_shared<const FixedSizeNode>(view, horizontal, vertical));
+    return wrapped(
+        view,
+        [horizontal, vertical](ElementPtr child) -> ElementPtr {
+            return std::make_unique<FixedSizeElement>(std::move(child), horizontal, vertical);
+        },
+        GroupWrapping::whole);
 }
 
 AnyView layoutPriority(const AnyView& view, double priority) {
-    return AnyView(
-        std::make_shared<const LayoutPriorityNode>(view, std::isfinite(priority) ? priority : 0.0));
+    const double finite = std::isfinite(priority) ? priority : 0.0;
+    return wrapped(
+        view,
+        [finite](ElementPtr child) -> ElementPtr {
+            return std::make_unique<LayoutPriorityElement>(std::move(child), finite);
+        },
+        GroupWrapping::whole);
 }
 
 }  // namespace ui::detail

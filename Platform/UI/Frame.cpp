@@ -83,37 +83,18 @@ class FrameElement final : public Element {
     Alignment alignment_;
 };
 
-class FrameNode final : public ViewNode {
-  public:
-    FrameNode(AnyView child, AxisBounds width, AxisBounds height, Alignment alignment)
-        : child_(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
-
-    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
-                           LayoutContext& context) const override {
-        return std::make_unique<FrameElement>(
-            detail::makeElement(child_, environment, state.nested(), context), width_, height_, alignment_);
-    }
-
-    void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
-                std::vector<ElementPtr>& out) const override {
-        expandEach(child_, environment, state, context, out, [this](ElementPtr element) -> ElementPtr {
-            return std::make_unique<FrameElement>(std::move(element), width_, height_, alignment_);
-        });
-    }
-
-  private:
-    AnyView child_;
-    AxisBounds width_;
-    AxisBounds height_;
-    Alignment alignment_;
-};
+AnyView framed(const AnyView& view, AxisBounds width, AxisBounds height, Alignment alignment) {
+    return wrapped(view, [width, height, alignment](ElementPtr child) -> ElementPtr {
+        return std::make_unique<FrameElement>(std::move(child), width, height, alignment);
+    });
+}
 
 }  // namespace
 
 AnyView frame(const AnyView& view, std::optional<double> width, std::optional<double> height,
               Alignment alignment) {
-    return AnyView(std::make_shared<const FrameNode>(view, AxisBounds{.fixed = sanitized(width)},
-                                                     AxisBounds{.fixed = sanitized(height)}, alignment));
+    return framed(view, AxisBounds{.fixed = sanitized(width)}, AxisBounds{.fixed = sanitized(height)},
+                  alignment);
 }
 
 AnyView frame(const AnyView& view, const FrameOptions& options) {
@@ -125,7 +106,7 @@ AnyView frame(const AnyView& view, const FrameOptions& options) {
                             .ideal = sanitized(options.idealHeight),
                             .max = sanitized(options.maxHeight),
                             .flexible = true};
-    return AnyView(std::make_shared<const FrameNode>(view, width, height, options.alignment));
+    return framed(view, width, height, options.alignment);
 }
 
 }  // namespace ui::detail

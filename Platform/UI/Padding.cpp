@@ -56,34 +56,14 @@ class PaddingElement final : public Element {
     EdgeInsets insets_;
 };
 
-class PaddingNode final : public ViewNode {
-  public:
-    PaddingNode(AnyView child, EdgeInsets insets) : child_(std::move(child)), insets_(insets) {}
-
-    ElementPtr makeElement(const EnvironmentValues& environment, BuildState state,
-                           LayoutContext& context) const override {
-        return std::make_unique<PaddingElement>(
-            detail::makeElement(child_, environment, state.nested(), context), insets_);
-    }
-
-    void expand(const EnvironmentValues& environment, BuildState state, LayoutContext& context,
-                std::vector<ElementPtr>& out) const override {
-        expandEach(child_, environment, state, context, out, [this](ElementPtr element) -> ElementPtr {
-            return std::make_unique<PaddingElement>(std::move(element), insets_);
-        });
-    }
-
-  private:
-    AnyView child_;
-    EdgeInsets insets_;
-};
-
 }  // namespace
 
 AnyView padding(const AnyView& view, EdgeInsets insets) {
     const EdgeInsets safe{safeInset(insets.top), safeInset(insets.leading), safeInset(insets.bottom),
                           safeInset(insets.trailing)};
-    return AnyView(std::make_shared<const PaddingNode>(view, safe));
+    return wrapped(view, [safe](ElementPtr child) -> ElementPtr {
+        return std::make_unique<PaddingElement>(std::move(child), safe);
+    });
 }
 
 }  // namespace ui::detail
