@@ -168,4 +168,17 @@ std::optional<TimelineProviderContext> Host::requestContext(const ParsedArgument
                                    displaySize(family).value_or(ui::Size{})};
 }
 
+HostStatus Host::noWidgetError(const ParsedArguments& arguments, HostOutput& output) const {
+    if (const auto kind = arguments.value("kind")) {
+        return usageError(output, "the bundle has no widget of kind '" + *kind + "'");
+    }
+    return runtimeError(output, "the bundle declares no widget");
+}
+
+HostStatus Host::unsupportedFamilyError(const ParsedArguments& arguments, const HostedWidget& widget,
+                                        HostOutput& output) const {
+    return usageError(output, "widget '" + widget.kind() + "' does not support the family '" +
+                                  arguments.value("family").value_or("small") + "'");
+}
+
 }  // namespace widgetkit

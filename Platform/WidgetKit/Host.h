@@ -83,6 +83,11 @@ class Host {
     // the widget supports.
     [[nodiscard]] std::optional<TimelineProviderContext> requestContext(const ParsedArguments& arguments,
                                                                         const HostedWidget& widget) const;
+    // The errors for when those find nothing: a usage error for a --kind the bundle lacks, a runtime
+    // error for a bundle without widgets; a usage error for a family the widget does not support.
+    HostStatus noWidgetError(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus unsupportedFamilyError(const ParsedArguments& arguments, const HostedWidget& widget,
+                                      HostOutput& output) const;
 
   private:
     [[nodiscard]] std::vector<CommandSpec> commandSpecs() const;

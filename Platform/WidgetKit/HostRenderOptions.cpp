@@ -53,16 +53,11 @@ HostResult<EntryChoice> entryChoice(const Host& host, const ParsedArguments& arg
     EntryChoice choice;
     choice.widget = host.widget(arguments);
     if (choice.widget == nullptr) {
-        if (const auto kind = arguments.value("kind")) {
-            return host.usageError(output, "the bundle has no widget of kind '" + *kind + "'");
-        }
-        return host.runtimeError(output, "the bundle declares no widget");
+        return host.noWidgetError(arguments, output);
     }
     const std::optional<TimelineProviderContext> context = host.requestContext(arguments, *choice.widget);
     if (!context) {
-        return host.usageError(output, "widget '" + choice.widget->kind() +
-                                           "' does not support the family '" +
-                                           arguments.value("family").value_or("small") + "'");
+        return host.unsupportedFamilyError(arguments, *choice.widget, output);
     }
     choice.context = *context;
 

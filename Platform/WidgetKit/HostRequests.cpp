@@ -19,17 +19,11 @@ std::optional<HostStatus> selectTarget(const Host& host, const ParsedArguments& 
                                        RequestTarget& target) {
     target.widget = host.widget(arguments);
     if (target.widget == nullptr) {
-        if (arguments.value("kind")) {
-            return host.usageError(output,
-                                   "the bundle has no widget of kind '" + *arguments.value("kind") + "'");
-        }
-        return host.runtimeError(output, "the bundle declares no widget");
+        return host.noWidgetError(arguments, output);
     }
     const std::optional<TimelineProviderContext> context = host.requestContext(arguments, *target.widget);
     if (!context) {
-        return host.usageError(output, "widget '" + target.widget->kind() +
-                                           "' does not support the family '" +
-                                           arguments.value("family").value_or("small") + "'");
+        return host.unsupportedFamilyError(arguments, *target.widget, output);
     }
     target.context = *context;
     return std::nullopt;
@@ -51,10 +45,7 @@ HostStatus printEntry(const Host& host, HostOutput& output, const std::optional<
 HostStatus Host::describe(const ParsedArguments& arguments, HostOutput& output) const {
     const HostedWidget* selected = widget(arguments);
     if (selected == nullptr) {
-        if (arguments.value("kind")) {
-            return usageError(output, "the bundle has no widget of kind '" + *arguments.value("kind") + "'");
-        }
-        return runtimeError(output, "the bundle declares no widget");
+        return noWidgetError(arguments, output);
     }
     std::optional<std::string> json = jsonDescription(*selected);
     if (!json) {

@@ -128,10 +128,7 @@ HostStatus Host::runLoop(const ParsedArguments& arguments, HostOutput& output) c
     }
     const HostedWidget* hosted = widget(arguments);
     if (hosted == nullptr) {
-        if (const auto kind = arguments.value("kind")) {
-            return usageError(output, "the bundle has no widget of kind '" + *kind + "'");
-        }
-        return runtimeError(output, "the bundle declares no widget");
+        return noWidgetError(arguments, output);
     }
     const DrawingChoice drawing = drawingChoice(arguments);
     const bool once = arguments.flag("once");
