@@ -11,18 +11,9 @@ FontMetrics FixedWidthTextMeasurer::metrics(const FontSpec& font) const {
 }
 
 double FixedWidthTextMeasurer::width(std::string_view text, const FontSpec& font) const {
-    double widest = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto newline = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, newline == std::string_view::npos ? text.npos : newline - start);
-        widest = std::max(
-            widest, static_cast<double>(detail::codePointCount(line)) * proportions_.glyphWidth * font.size);
-        if (newline == std::string_view::npos) break;
-        start = newline + 1;
-    }
-    return widest;
+    return detail::widestLine(text, [&](std::string_view line) {
+        return static_cast<double>(detail::codePointCount(line)) * proportions_.glyphWidth * font.size;
+    });
 }
 
 // Greedy: words (with their trailing spaces) while the visible part fits; a word too wide for a

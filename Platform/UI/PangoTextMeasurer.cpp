@@ -149,19 +149,11 @@ double PangoTextMeasurer::measureWidth(std::string_view text, const FontSpec& fo
     if (!face(font).emulatesTabularDigits || std::none_of(text.begin(), text.end(), isDigit)) {
         return pangoWidth(text, font);
     }
-    double widest = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto newline = text.find('\n', start);
-        const std::string_view line =
-            text.substr(start, newline == std::string_view::npos ? text.npos : newline - start);
+    return detail::widestLine(text, [&](std::string_view line) {
         double lineWidth = 0;
         (void)cellRuns(line, font, lineWidth);
-        widest = std::max(widest, lineWidth);
-        if (newline == std::string_view::npos) break;
-        start = newline + 1;
-    }
-    return widest;
+        return lineWidth;
+    });
 }
 
 // A line holding one word too wide: its clusters, greedily, as many to a line as fit (at least

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -24,6 +25,22 @@ inline std::size_t codePointCount(std::string_view text) {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
     }
     return count;
+}
+
+// The widest of the lines of `text` (split at '\n') as `lineWidth` measures them.
+template <class LineWidth>
+double widestLine(std::string_view text, const LineWidth& lineWidth) {
+    double widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto newline = text.find('\n', start);
+        const std::string_view line =
+            text.substr(start, newline == std::string_view::npos ? text.npos : newline - start);
+        widest = std::max(widest, lineWidth(line));
+        if (newline == std::string_view::npos) break;
+        start = newline + 1;
+    }
+    return widest;
 }
 
 inline bool isBreakingSpace(char c) {
