@@ -254,14 +254,15 @@ bool JSONDecoder::runErased(std::string_view bytes, void* context,
         return !state.error.has_value();
     };
     try {
-        // A new parser costs more than parsing a small document (it allocates and frees about
-        // seven buffers), so each thread keeps one for documents up to kReusedParserCapacity. What
-        // it keeps between decodes is buffer space, not data anyone reads: every parse overwrites
-        // the buffers before they are read, and a Decoder sees only the root of its own parse, so
-        // nothing of one document can reach the next. Its capacity is capped, so a thread never
-        // holds more than a few tens of kilobytes for it. Larger documents, and a decode started
-        // while the thread's parser is still in use (a type decoding JSON inside its own decode),
-        // get a parser of their own.
+        // A new parser costs more than parsing a small document: it allocates and frees about seven
+        // buffers. A smaller maximum capacity or depth does not make that cheaper (the buffers are
+        // sized by the document either way), and the on-demand parser does not validate what it
+        // skips. So each thread keeps one parser for documents up to kReusedParserCapacity. It
+        // holds no data between decodes, only buffer space: every parse overwrites the buffers
+        // before they are read, and a Decoder sees only the root of its own parse, so nothing of
+        // one document reaches the next. Its capacity is capped, so a thread never holds more than
+        // about 75 KiB for it. Larger documents, and a decode started while the thread's parser is
+        // in use (a type decoding JSON inside its own decode), get a parser of their own.
         thread_local simdjson::dom::parser reusedParser(kReusedParserCapacity);
         thread_local bool reusedParserInUse = false;
         if (reusedParserInUse || bytes.size() > kReusedParserCapacity) {

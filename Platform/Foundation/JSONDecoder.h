@@ -256,7 +256,8 @@ std::optional<T> Decoder::decodeValue() const {
 // Reads a value from JSON text with simdjson. The whole document is validated first (UTF-8, syntax,
 // nothing but white space after the value, nesting at most 1024 deep), then the type reads what it
 // needs. Object keys are compared after unescaping ("\u0064ate" is "date"); keys a type does not ask
-// for are ignored. Absent on any failure; no exception leaves decode.
+// for are ignored. Absent on any failure; no exception leaves decode. Safe to use from any thread:
+// each thread parses with a parser of its own.
 class JSONDecoder {
   public:
     DateDecodingStrategy dateDecodingStrategy = DateDecodingStrategy::deferredToDate;
