@@ -7,40 +7,26 @@ namespace {
 
 // Proposes "unspecified" on the fixed axes, so the child takes its ideal length there: text
 // fixed vertically wraps at the offered width and grows as tall as its lines.
-class FixedSizeElement final : public Element {
+class FixedSizeElement final : public SingleChildLayoutElement {
   public:
     FixedSizeElement(ElementPtr child, bool horizontal, bool vertical)
-        : child_(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
+        : SingleChildLayoutElement(std::move(child)), horizontal_(horizontal), vertical_(vertical) {}
 
-    void draw(DrawContext& context) const override { child_->draw(context); }
-    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override {
-        const Size childSize = child_->sizeThatFits(childProposal(ProposedSize::of(size)), context);
-        const std::optional<double> childBaseline = child_->baseline(last, childSize, context);
-        if (!childBaseline) return std::nullopt;
-        return *childBaseline + (size.height - childSize.height) / 2;
-    }
     [[nodiscard]] std::string type() const override { return "FixedSize"; }
-    [[nodiscard]] std::vector<const Element*> children() const override { return {child_.get()}; }
-    [[nodiscard]] double layoutPriority() const override { return child_->layoutPriority(); }
 
   protected:
     Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
         return child_->sizeThatFits(childProposal(proposal), context);
     }
-    void placeChildren(LayoutContext& context) override {
-        const Size childSize =
-            child_->sizeThatFits(childProposal(ProposedSize::of({frame_.width, frame_.height})), context);
-        const Point origin = aligned(childSize, frame_, Alignment::center);
-        child_->place(Rect{origin.x, origin.y, childSize.width, childSize.height}, context);
-    }
-
-  private:
-    [[nodiscard]] ProposedSize childProposal(const ProposedSize& proposal) const {
+    [[nodiscard]] ProposedSize childProposal(const ProposedSize& proposal) const override {
         return ProposedSize{horizontal_ ? std::nullopt : proposal.width,
                             vertical_ ? std::nullopt : proposal.height};
     }
+    [[nodiscard]] Point childOffset(Size size, Size childSize) const override {
+        return aligned(childSize, Rect{0, 0, size.width, size.height}, Alignment::center);
+    }
 
-    ElementPtr child_;
+  private:
     bool horizontal_;
     bool vertical_;
 };

@@ -43,21 +43,12 @@ std::optional<double> sanitized(std::optional<double> length) {
     return std::max(0.0, *length);
 }
 
-class FrameElement final : public Element {
+class FrameElement final : public SingleChildLayoutElement {
   public:
     FrameElement(ElementPtr child, AxisBounds width, AxisBounds height, Alignment alignment)
-        : child_(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
+        : SingleChildLayoutElement(std::move(child)), width_(width), height_(height), alignment_(alignment) {}
 
-    void draw(DrawContext& context) const override { child_->draw(context); }
-    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override {
-        const Size childSize = child_->sizeThatFits(childProposal(ProposedSize::of(size)), context);
-        const std::optional<double> childBaseline = child_->baseline(last, childSize, context);
-        if (!childBaseline) return std::nullopt;
-        return *childBaseline + alignedOffset(childSize.height, size.height, alignment_.vertical);
-    }
     [[nodiscard]] std::string type() const override { return "Frame"; }
-    [[nodiscard]] std::vector<const Element*> children() const override { return {child_.get()}; }
-    [[nodiscard]] double layoutPriority() const override { return child_->layoutPriority(); }
 
   protected:
     Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
@@ -65,19 +56,14 @@ class FrameElement final : public Element {
         return Size{width_.result(proposal.width, childSize.width),
                     height_.result(proposal.height, childSize.height)};
     }
-    void placeChildren(LayoutContext& context) override {
-        const Size size{frame_.width, frame_.height};
-        const Size childSize = child_->sizeThatFits(childProposal(ProposedSize::of(size)), context);
-        const Point origin = aligned(childSize, frame_, alignment_);
-        child_->place(Rect{origin.x, origin.y, childSize.width, childSize.height}, context);
+    [[nodiscard]] ProposedSize childProposal(const ProposedSize& proposal) const override {
+        return ProposedSize{width_.childProposal(proposal.width), height_.childProposal(proposal.height)};
+    }
+    [[nodiscard]] Point childOffset(Size size, Size childSize) const override {
+        return aligned(childSize, Rect{0, 0, size.width, size.height}, alignment_);
     }
 
   private:
-    [[nodiscard]] ProposedSize childProposal(const ProposedSize& proposal) const {
-        return ProposedSize{width_.childProposal(proposal.width), height_.childProposal(proposal.height)};
-    }
-
-    ElementPtr child_;
     AxisBounds width_;
     AxisBounds height_;
     Alignment alignment_;
