@@ -39,6 +39,18 @@ inline ::testing::AssertionResult near(const RGBA& actual, const RGBA& expected,
     return ::testing::AssertionFailure() << describe(actual) << " is not near " << describe(expected);
 }
 
+// Every channel, alpha included, within `tolerance`.
+inline ::testing::AssertionResult channelsWithin(const RGBA& actual, const RGBA& expected, double tolerance) {
+    if (std::abs(actual.red - expected.red) <= tolerance &&
+        std::abs(actual.green - expected.green) <= tolerance &&
+        std::abs(actual.blue - expected.blue) <= tolerance &&
+        std::abs(actual.alpha - expected.alpha) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << describe(actual) << " is not within " << tolerance * 255 << "/255 of " << describe(expected);
+}
+
 inline DisplayList canvas(double width, double height) {
     DisplayList list;
     list.size = {width, height};

@@ -15,8 +15,8 @@
 namespace vexla {
 namespace {
 
+using testing::channelsWithin;
 using testing::draw;
-using testing::near;
 using testing::only;
 using testing::onRing;
 using testing::Picture;
@@ -75,7 +75,7 @@ int pixelsOfTitleGradient(const Picture& picture, const ui::RGBA& bottom) {
                                 1 + (bottom.blue - 1) * t, 1};
         for (int x = static_cast<int>(frame.x * scale); x < static_cast<int>(frame.maxX() * scale); ++x) {
             if (const std::optional<ui::RGBA> pixel = picture.bitmap.pixel(x, y);
-                pixel && near(*pixel, expected, 0.035)) {
+                pixel && channelsWithin(*pixel, expected, 0.035)) {
                 ++count;
             }
         }
@@ -109,7 +109,8 @@ TEST(WidgetViewPicture, GradeColourOfRingTitleAndGlowChangesExactlyAtTheThreshol
 
             // The ring: the arc ends in the full grade colour (scores without an arc have none).
             if (c.score >= 5 && c.score <= 100) {
-                EXPECT_TRUE(near(picture.at(arcEndProbe(picture, family, c.score)), gradeColour, 0.03));
+                EXPECT_TRUE(
+                    channelsWithin(picture.at(arcEndProbe(picture, family, c.score)), gradeColour, 0.03));
             }
 
             // The title: white at its top, the grade colour at its bottom.
@@ -166,7 +167,7 @@ TEST(WidgetViewPicture, ScoreZeroShowsTheTrackAloneAndOneShowsACap) {
         EXPECT_EQ(zero.at(onRing(ring, 9, degrees)), negative.at(onRing(ring, 9, degrees))) << degrees;
     }
     // Score 1: a short arc with its round caps at 12 o'clock, and the track elsewhere.
-    EXPECT_FALSE(near(one.at(onRing(ring, 9, 1.8)), zero.at(onRing(ring, 9, 1.8)), 0.1));
+    EXPECT_FALSE(channelsWithin(one.at(onRing(ring, 9, 1.8)), zero.at(onRing(ring, 9, 1.8)), 0.1));
     EXPECT_EQ(one.at(onRing(ring, 9, 90)), zero.at(onRing(ring, 9, 90)));
 }
 
@@ -201,9 +202,9 @@ TEST(WidgetViewPicture, LightAppearanceLightensTheGlowButNotTheRingOrTitle) {
         EXPECT_EQ(light.at(glowProbe(light)), lightBackground.at(glowProbe(light)));
         // ...while the content keeps the dark one.
         const ui::RGBA darkGreen = ui::Color::green().resolve(ui::ColorScheme::dark);
-        EXPECT_TRUE(near(light.at(arcEndProbe(light, family, 97)), darkGreen, 0.03));
-        EXPECT_TRUE(
-            near(light.at(arcEndProbe(light, family, 97)), dark.at(arcEndProbe(dark, family, 97)), 0.01));
+        EXPECT_TRUE(channelsWithin(light.at(arcEndProbe(light, family, 97)), darkGreen, 0.03));
+        EXPECT_TRUE(channelsWithin(light.at(arcEndProbe(light, family, 97)),
+                                   dark.at(arcEndProbe(dark, family, 97)), 0.01));
         const ui::TextCommand* title = titleCommand(light.rendering.displayList);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(std::get<ui::LinearPaint>(title->paint).stops.back().color, darkGreen);
@@ -214,7 +215,7 @@ TEST(WidgetViewPicture, AccentedModeTintsTheRingAndDrawsTheRestInOneTone) {
     const Picture picture =
         draw(snapshot(62), WidgetFamily::systemMedium, ui::ColorScheme::dark, ui::RenderingMode::accented);
     const ui::RGBA tint = widgetkit::WidgetContainer::accentTint;
-    EXPECT_TRUE(near(picture.at(arcEndProbe(picture, WidgetFamily::systemMedium, 62)), tint, 0.03));
+    EXPECT_TRUE(channelsWithin(picture.at(arcEndProbe(picture, WidgetFamily::systemMedium, 62)), tint, 0.03));
     // The background is a dim grey, whatever the grade's glow.
     const ui::RGBA backdrop = picture.at(glowProbe(picture));
     EXPECT_NEAR(backdrop.red, backdrop.green, 0.01);

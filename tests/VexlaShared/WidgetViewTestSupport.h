@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "VexlaShared/WidgetView.h"
 #include "WidgetKit/WidgetContainer.h"
 #include "tests/UI/LayoutTestSupport.h"
+#include "tests/UI/RenderTestSupport.h"
 
 namespace vexla::testing {
 
@@ -104,22 +104,7 @@ inline Picture draw(const std::optional<WidgetSnapshot>& shown, WidgetFamily fam
     return draw(VexlaWidgetView(shown, family), family, appearance, mode);
 }
 
-inline std::string describe(const ui::RGBA& c) {
-    std::ostringstream out;
-    out << "rgba(" << c.red * 255 << ", " << c.green * 255 << ", " << c.blue * 255 << ", " << c.alpha << ")";
-    return out.str();
-}
-
-inline ::testing::AssertionResult near(const ui::RGBA& actual, const ui::RGBA& expected, double tolerance) {
-    if (std::abs(actual.red - expected.red) <= tolerance &&
-        std::abs(actual.green - expected.green) <= tolerance &&
-        std::abs(actual.blue - expected.blue) <= tolerance &&
-        std::abs(actual.alpha - expected.alpha) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << describe(actual) << " is not within " << tolerance * 255 << "/255 of " << describe(expected);
-}
+using ui::testing_support::channelsWithin;
 
 // The point of a ring's stroke centre line at `degrees` clockwise from 12 o'clock.
 inline ui::Point onRing(const ui::Rect& ringFrame, double lineWidth, double degrees) {

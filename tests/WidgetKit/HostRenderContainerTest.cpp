@@ -12,12 +12,17 @@
 #include "UI/Views.h"
 #include "WidgetKit/WidgetContainer.h"
 #include "WidgetKit/WidgetEnvironment.h"
+#include "tests/UI/RenderTestSupport.h"
 
 namespace widgetkit {
 namespace {
 
 using ui::AnyView;
 using ui::Color;
+using ui::testing_support::channelsWithin;
+
+// Two levels of 8-bit colour, per channel.
+constexpr double kTolerance = 2.0 / 255;
 
 WidgetContainer containerFor(WidgetFamily family, ui::ColorScheme scheme = ui::ColorScheme::dark,
                              ui::RenderingMode mode = ui::RenderingMode::fullColor) {
@@ -41,20 +46,6 @@ ui::Bitmap drawn(const AnyView& content, const WidgetContainer& container) {
         ui::rasterize(laidOut(content, container).displayList, container.renderOptions(2));
     EXPECT_TRUE(bitmap.has_value());
     return bitmap ? *bitmap : *ui::Bitmap::transparent(1, 1, 2);
-}
-
-::testing::AssertionResult near(const ui::RGBA& actual, const ui::RGBA& expected,
-                                double tolerance = 2.0 / 255) {
-    if (std::abs(actual.red - expected.red) <= tolerance &&
-        std::abs(actual.green - expected.green) <= tolerance &&
-        std::abs(actual.blue - expected.blue) <= tolerance &&
-        std::abs(actual.alpha - expected.alpha) <= tolerance) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "rgba(" << actual.red * 255 << ", " << actual.green * 255 << ", " << actual.blue * 255 << ", "
-           << actual.alpha << ") is not near rgba(" << expected.red * 255 << ", " << expected.green * 255
-           << ", " << expected.blue * 255 << ", " << expected.alpha << ")";
 }
 
 AnyView filling(const Color& color) {
@@ -96,11 +87,12 @@ TEST(HostRenderContainer, ContentSitsInsideSixteenPointMarginsOverTheWholeBackgr
 
         const ui::Bitmap bitmap = drawn(content, container);
         const ui::RGBA red = Color::red().resolve(ui::ColorScheme::dark);
-        EXPECT_TRUE(near(pixel(bitmap, 17, size.height / 2), red));
-        EXPECT_TRUE(near(pixel(bitmap, size.width - 17, size.height - 17), red));
+        EXPECT_TRUE(channelsWithin(pixel(bitmap, 17, size.height / 2), red, kTolerance));
+        EXPECT_TRUE(channelsWithin(pixel(bitmap, size.width - 17, size.height - 17), red, kTolerance));
         // The margins show the background.
-        EXPECT_TRUE(near(pixel(bitmap, 15, size.height / 2), ui::RGBA{0, 0, 1, 1}));
-        EXPECT_TRUE(near(pixel(bitmap, size.width / 2, size.height - 15), ui::RGBA{0, 0, 1, 1}));
+        EXPECT_TRUE(channelsWithin(pixel(bitmap, 15, size.height / 2), ui::RGBA{0, 0, 1, 1}, kTolerance));
+        EXPECT_TRUE(channelsWithin(pixel(bitmap, size.width / 2, size.height - 15), ui::RGBA{0, 0, 1, 1},
+                                   kTolerance));
     }
 }
 
@@ -133,8 +125,9 @@ TEST(HostRenderContainer, BackgroundTakesTheHostsAppearanceWhileTheContentKeepsI
             .containerBackground(ui::ContainerBackgroundPlacement::widget, filling(Color::cyan()));
     for (const ui::ColorScheme appearance : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
         const ui::Bitmap bitmap = drawn(content, containerFor(WidgetFamily::systemSmall, appearance));
-        EXPECT_TRUE(near(pixel(bitmap, 26, 26), Color::cyan().resolve(ui::ColorScheme::dark)));
-        EXPECT_TRUE(near(pixel(bitmap, 85, 85), Color::cyan().resolve(appearance)));
+        EXPECT_TRUE(
+            channelsWithin(pixel(bitmap, 26, 26), Color::cyan().resolve(ui::ColorScheme::dark), kTolerance));
+        EXPECT_TRUE(channelsWithin(pixel(bitmap, 85, 85), Color::cyan().resolve(appearance), kTolerance));
     }
 }
 
@@ -157,11 +150,11 @@ TEST(HostRenderContainer, AccentedModeSubduesTheBackgroundTintsTheAccentGroupAnd
             .containerBackground(ui::ContainerBackgroundPlacement::widget,
                                  filling(Color::sRGB(0.2, 0.6, 0.9)));
     const ui::Bitmap full = drawn(content, containerFor(WidgetFamily::systemSmall));
-    EXPECT_TRUE(near(pixel(full, 26, 26), Color::red().resolve(ui::ColorScheme::dark)));
+    EXPECT_TRUE(channelsWithin(pixel(full, 26, 26), Color::red().resolve(ui::ColorScheme::dark), kTolerance));
 
     const ui::Bitmap accented = drawn(
         content, containerFor(WidgetFamily::systemSmall, ui::ColorScheme::dark, ui::RenderingMode::accented));
-    EXPECT_TRUE(near(pixel(accented, 26, 26), WidgetContainer::accentTint));
+    EXPECT_TRUE(channelsWithin(pixel(accented, 26, 26), WidgetContainer::accentTint, kTolerance));
     // One plain tone, the colour's own opacity kept: half white over the grey backdrop.
     const ui::RGBA backdrop = pixel(accented, 85, 85);
     EXPECT_NEAR(backdrop.red, backdrop.green, 0.01);
