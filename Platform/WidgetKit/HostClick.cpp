@@ -72,12 +72,7 @@ HostStatus Host::click(const ParsedArguments& arguments, HostOutput& output) con
                                       points(size.height) + " pt widget");
     }
 
-    const HostResult<HostedEntry> entry = chosenEntry(*this, chosen, output);
-    if (const auto* status = std::get_if<HostStatus>(&entry)) {
-        return *status;
-    }
-    const HostResult<WidgetRendering> rendering =
-        renderedEntry(*this, *chosen.widget, std::get<HostedEntry>(entry), *container, output);
+    const HostResult<WidgetRendering> rendering = renderedChoice(*this, chosen, *container, output);
     if (const auto* status = std::get_if<HostStatus>(&rendering)) {
         return *status;
     }

@@ -169,6 +169,15 @@ HostResult<WidgetRendering> renderedEntry(const Host& host, const HostedWidget& 
     return container.render(*view);
 }
 
+HostResult<WidgetRendering> renderedChoice(const Host& host, const EntryChoice& choice,
+                                           const WidgetContainer& container, HostOutput& output) {
+    const HostResult<HostedEntry> entry = chosenEntry(host, choice, output);
+    if (const auto* status = std::get_if<HostStatus>(&entry)) {
+        return *status;
+    }
+    return renderedEntry(host, *choice.widget, std::get<HostedEntry>(entry), container, output);
+}
+
 bool writePicture(const ui::DisplayList& list, const ui::RenderOptions& options, ui::OutputFormat format,
                   const std::filesystem::path& path) {
     std::string bytes;

@@ -56,6 +56,9 @@ std::optional<HostedEntry> currentEntry(const HostedTimeline& timeline, const fo
 HostResult<WidgetRendering> renderedEntry(const Host& host, const HostedWidget& widget,
                                           const HostedEntry& entry, const WidgetContainer& container,
                                           HostOutput& output);
+// The chosen entry's content view in the container: chosenEntry, then renderedEntry.
+HostResult<WidgetRendering> renderedChoice(const Host& host, const EntryChoice& choice,
+                                           const WidgetContainer& container, HostOutput& output);
 
 // Encodes the picture and replaces `path` with it in one step (foundation::writeAtomically, whose
 // temporary file is opened write-only, as the sandbox's output folders allow). False when the
