@@ -64,23 +64,33 @@ double safeLength(std::optional<double> length, double fallback) {
     return length && std::isfinite(*length) && *length >= 0 ? *length : fallback;
 }
 
-// HStack and VStack: one algorithm, generic over the axis.
-class StackElement final : public Element {
+// An element with several children, drawn in order (back to front).
+class ContainerElement : public Element {
   public:
-    StackElement(Axis axis, CrossAlignment alignment, double spacing, std::vector<ElementPtr> children)
-        : axis_(axis), alignment_(alignment), spacing_(spacing), children_(std::move(children)) {}
+    explicit ContainerElement(std::vector<ElementPtr> children) : children_(std::move(children)) {}
 
     void draw(DrawContext& context) const override {
         for (const ElementPtr& child : children_) child->draw(context);
-    }
-    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override;
-    [[nodiscard]] std::string type() const override {
-        return axis_ == Axis::horizontal ? "HStack" : "VStack";
     }
     [[nodiscard]] std::vector<const Element*> children() const override {
         std::vector<const Element*> result;
         for (const ElementPtr& child : children_) result.push_back(child.get());
         return result;
+    }
+
+  protected:
+    std::vector<ElementPtr> children_;
+};
+
+// HStack and VStack: one algorithm, generic over the axis.
+class StackElement final : public ContainerElement {
+  public:
+    StackElement(Axis axis, CrossAlignment alignment, double spacing, std::vector<ElementPtr> children)
+        : ContainerElement(std::move(children)), axis_(axis), alignment_(alignment), spacing_(spacing) {}
+
+    std::optional<double> baseline(bool last, Size size, LayoutContext& context) override;
+    [[nodiscard]] std::string type() const override {
+        return axis_ == Axis::horizontal ? "HStack" : "VStack";
     }
 
   protected:
@@ -236,7 +246,6 @@ class StackElement final : public Element {
     Axis axis_;
     CrossAlignment alignment_;
     double spacing_;
-    std::vector<ElementPtr> children_;
     std::deque<Distribution> distributions_;  // references into it stay valid as it grows
 };
 
@@ -282,14 +291,11 @@ class StackNode final : public ViewNode {
 
 // Children back to front, each offered the whole proposal; the stack is the union of their
 // frames once aligned.
-class ZStackElement final : public Element {
+class ZStackElement final : public ContainerElement {
   public:
     ZStackElement(std::string type, Alignment alignment, std::vector<ElementPtr> children)
-        : type_(std::move(type)), alignment_(alignment), children_(std::move(children)) {}
+        : ContainerElement(std::move(children)), type_(std::move(type)), alignment_(alignment) {}
 
-    void draw(DrawContext& context) const override {
-        for (const ElementPtr& child : children_) child->draw(context);
-    }
     std::optional<double> baseline(bool last, Size size, LayoutContext& context) override {
         const Arrangement arrangement = arrange(ProposedSize::of(size), context);
         for (std::size_t i = 0; i < children_.size(); ++i) {
@@ -300,11 +306,6 @@ class ZStackElement final : public Element {
         return std::nullopt;
     }
     [[nodiscard]] std::string type() const override { return type_; }
-    [[nodiscard]] std::vector<const Element*> children() const override {
-        std::vector<const Element*> result;
-        for (const ElementPtr& child : children_) result.push_back(child.get());
-        return result;
-    }
 
   protected:
     Size computeSize(const ProposedSize& proposal, LayoutContext& context) override {
@@ -353,7 +354,6 @@ class ZStackElement final : public Element {
 
     std::string type_;
     Alignment alignment_;
-    std::vector<ElementPtr> children_;
 };
 
 class ZStackNode final : public ViewNode {
