@@ -40,18 +40,19 @@ struct DecodingState {
 };
 // A parsed JSON value, held opaquely so that callers need not see the parser's headers.
 struct JSONValueHandle {
-    alignas(8) std::array<std::byte, 16> storage{};
+    alignas(8) std::array<std::byte, 16> storage;  // always written before it is read
 };
 // The members of a small object, gathered once when a keyed container opens it, so that each key
 // is found in this short array instead of by walking the parsed document again.
 struct ObjectMembers {
     static constexpr std::size_t kCapacity = 8;
     struct Member {
-        const char* key = nullptr;  // unescaped; it may hold NUL, hence the length
-        std::size_t keyLength = 0;
+        const char* key;  // unescaped; it may hold NUL, hence the length
+        std::size_t keyLength;
         JSONValueHandle value;
     };
-    std::array<Member, kCapacity> members{};
+    // Only the first count are set: left unfilled, the rest cost nothing to make.
+    std::array<Member, kCapacity> members;
     std::size_t count = 0;
     bool gathered = false;  // false for a larger object: its keys are looked up in the document
 };
