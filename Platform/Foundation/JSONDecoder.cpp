@@ -116,7 +116,8 @@ std::optional<detail::JSONValueHandle> Decoder::openObject(detail::ObjectMembers
                 return std::nullopt;
             }
         }
-        members.members[count] = {key, length, wrap(field.value())};
+        const element value = field.value();
+        members.members[count] = {key, length, {wrap(value), value.is_null()}};
         ++count;
     }
     members.count = count;
@@ -125,13 +126,13 @@ std::optional<detail::JSONValueHandle> Decoder::openObject(detail::ObjectMembers
 }
 
 bool Decoder::member(const detail::JSONValueHandle& object, std::string_view key,
-                     detail::JSONValueHandle& value) {
+                     detail::MemberValue& value) {
     simdjson::dom::object asObject;
     if (unwrap(object).get_object().get(asObject) != simdjson::SUCCESS) return false;
     // at_key compares the unescaped key text, so "\u0064ate" finds "date".
     element found;
     if (asObject.at_key(key).get(found) != simdjson::SUCCESS) return false;
-    value = wrap(found);
+    value = {wrap(found), found.is_null()};
     return true;
 }
 

@@ -44,12 +44,17 @@ struct JSONValueHandle {
 };
 // The members of a small object, gathered once when a keyed container opens it, so that each key
 // is found in this short array instead of by walking the parsed document again.
+// A member's value as a keyed container finds it, with whether it is null.
+struct MemberValue {
+    JSONValueHandle handle;
+    bool isNull;
+};
 struct ObjectMembers {
     static constexpr std::size_t kCapacity = 8;
     struct Member {
         const char* key;  // unescaped; it may hold NUL, hence the length
         std::size_t keyLength;
-        JSONValueHandle value;
+        MemberValue value;
     };
     // Only the first count are set: left unfilled, the rest cost nothing to make.
     std::array<Member, kCapacity> members;
@@ -98,7 +103,7 @@ class Decoder {
     [[nodiscard]] std::optional<detail::JSONValueHandle> openObject(detail::ObjectMembers& members) const;
     // Sets value to the member's value (possibly null); false when the object has no such key.
     [[nodiscard]] static bool member(const detail::JSONValueHandle& object, std::string_view key,
-                                     detail::JSONValueHandle& value);
+                                     detail::MemberValue& value);
 
     [[nodiscard]] std::optional<bool> readBool() const;
     // An integer, also when written with a zero fraction or an exponent (92.0, 1e2); 92.5 and numbers
@@ -117,7 +122,7 @@ template <CodingKey Key>
 class Decoder::KeyedContainer {
   public:
     [[nodiscard]] bool contains(const Key& key) const {
-        detail::JSONValueHandle value;
+        detail::MemberValue value;
         return find(stringValue(key), value);
     }
 
@@ -125,17 +130,16 @@ class Decoder::KeyedContainer {
     template <typename T>
     [[nodiscard]] std::optional<T> decode(const Key& key) const {
         if (decoder_.failed()) return std::nullopt;
-        detail::JSONValueHandle handle;
-        if (!find(stringValue(key), handle)) {
+        detail::MemberValue value;
+        if (!find(stringValue(key), value)) {
             decoder_.fail(DecodingError::keyNotFound);
             return std::nullopt;
         }
-        const Decoder value(*decoder_.state_, handle);
-        if (value.isNull()) {
+        if (value.isNull) {
             decoder_.fail(DecodingError::valueNotFound);
             return std::nullopt;
         }
-        return value.template decodeValue<T>();
+        return Decoder(*decoder_.state_, value.handle).template decodeValue<T>();
     }
 
     // An optional value: a missing key or null gives absent without failing; a value of the wrong
@@ -143,22 +147,20 @@ class Decoder::KeyedContainer {
     template <typename T>
     [[nodiscard]] std::optional<T> decodeIfPresent(const Key& key) const {
         if (decoder_.failed()) return std::nullopt;
-        detail::JSONValueHandle handle;
-        if (!find(stringValue(key), handle)) return std::nullopt;
-        const Decoder value(*decoder_.state_, handle);
-        if (value.isNull()) return std::nullopt;
-        return value.template decodeValue<T>();
+        detail::MemberValue value;
+        if (!find(stringValue(key), value) || value.isNull) return std::nullopt;
+        return Decoder(*decoder_.state_, value.handle).template decodeValue<T>();
     }
 
     // True when the key is present and null; a missing key fails the decode.
     [[nodiscard]] bool decodeNil(const Key& key) const {
         if (decoder_.failed()) return false;
-        detail::JSONValueHandle handle;
-        if (!find(stringValue(key), handle)) {
+        detail::MemberValue value;
+        if (!find(stringValue(key), value)) {
             decoder_.fail(DecodingError::keyNotFound);
             return false;
         }
-        return Decoder(*decoder_.state_, handle).isNull();
+        return value.isNull;
     }
 
   private:
@@ -168,7 +170,7 @@ class Decoder::KeyedContainer {
 
     // Sets value to the member under name; false when there is none (or no object). Keys are unique
     // (openObject refuses duplicates), so the first match is the only one.
-    [[nodiscard]] bool find(std::string_view name, detail::JSONValueHandle& value) const {
+    [[nodiscard]] bool find(std::string_view name, detail::MemberValue& value) const {
         if (!object_) return false;
         if (!members_.gathered) return Decoder::member(*object_, name, value);
         for (std::size_t i = 0; i < members_.count; ++i) {
