@@ -106,7 +106,7 @@ std::optional<detail::JSONValueHandle> Decoder::openObject(detail::ObjectMembers
     // One walk both gathers the members and checks each key against those before it.
     std::size_t count = 0;
     for (auto field = object.begin(); field != object.end(); ++field) {
-        if (count == detail::ObjectMembers::kCapacity) return openLarge();  // size() fell short
+        if (count == detail::ObjectMembers::kCapacity) return openLarge();  // defensive: size() is exact
         const std::size_t length = field.key_length();
         const char* key = field.key_c_str();
         for (std::size_t i = 0; i < count; ++i) {
@@ -259,9 +259,9 @@ bool JSONDecoder::runErased(std::string_view bytes, void* context,
         // buffers. A smaller maximum capacity or depth does not make that cheaper (the buffers are
         // sized by the document either way), and the on-demand parser does not validate what it
         // skips. So each thread keeps one parser for documents up to kReusedParserCapacity. It
-        // holds no data between decodes, only buffer space: every parse overwrites the buffers
-        // before they are read, and a Decoder sees only the root of its own parse, so nothing of
-        // one document reaches the next. Its capacity is capped, so a thread never holds more than
+        // carries no data from one decode to the next: the last document's bytes stay in its
+        // buffers unread, every parse overwrites what it reads before reading it, and a Decoder
+        // sees only the root of its own parse. Its capacity is capped, so a thread never holds more than
         // about 75 KiB for it. Larger documents, and a decode started while the thread's parser is
         // in use (a type decoding JSON inside its own decode), get a parser of their own.
         thread_local simdjson::dom::parser reusedParser(kReusedParserCapacity);
