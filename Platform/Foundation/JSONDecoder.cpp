@@ -255,15 +255,15 @@ bool JSONDecoder::runErased(std::string_view bytes, void* context,
         return !state.error.has_value();
     };
     try {
-        // A new parser costs more than parsing a small document: it allocates and frees about seven
-        // buffers. A smaller maximum capacity or depth does not make that cheaper (the buffers are
-        // sized by the document either way), and the on-demand parser does not validate what it
-        // skips. So each thread keeps one parser for documents up to kReusedParserCapacity. It
-        // carries no data from one decode to the next: the last document's bytes stay in its
-        // buffers unread, every parse overwrites what it reads before reading it, and a Decoder
-        // sees only the root of its own parse. Its capacity is capped, so a thread never holds more than
-        // about 75 KiB for it. Larger documents, and a decode started while the thread's parser is
-        // in use (a type decoding JSON inside its own decode), get a parser of their own.
+        // A new parser costs more than parsing a small document: it allocates and frees about seven buffers.
+        // A smaller maximum capacity or depth does not make that cheaper (the buffers are sized by the
+        // document either way), and the on-demand parser does not validate what it skips. So each thread
+        // keeps one parser for documents up to kReusedParserCapacity. It carries no data from one decode to
+        // the next: the last document's bytes stay in its buffers unread, every parse overwrites what it
+        // reads before reading it, and a Decoder sees only the root of its own parse. Its capacity is capped,
+        // so a thread never holds more than about 75 KiB for it. Larger documents, and a decode started while
+        // the thread's parser is in use (a type decoding JSON inside its own decode), get a parser of their
+        // own.
         thread_local simdjson::dom::parser reusedParser(kReusedParserCapacity);
         thread_local bool reusedParserInUse = false;
         if (reusedParserInUse || bytes.size() > kReusedParserCapacity) {
