@@ -83,7 +83,8 @@ TEST(WidgetSnapshotStorage, LoadReadsTheFileUnderAHomeOfAnyLength) {
         std::string home = (base.path() / std::to_string(total)).string();
         while (home.size() + relative < total) {
             const std::size_t remaining = total - relative - home.size();
-            home += "/" + std::string(remaining > 250 ? 200 : remaining - 1, 'x');
+            home += '/';
+            home.append(remaining > 250 ? 200 : remaining - 1, 'x');
         }
         ASSERT_EQ(WidgetSnapshot::file(home).native().size(), total);
         const WidgetSnapshot snapshot = sampleSnapshot();

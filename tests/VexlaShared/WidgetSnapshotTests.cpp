@@ -134,9 +134,8 @@ TEST(WidgetSnapshot, RefusesEachWayOfBeingBadAsAWhole) {
     };
     for (const char* key : {"date", "healthScore", "issueCount", "diskTotal", "diskFree"}) {
         cases.push_back({without(key), "required key missing"});
-        cases.push_back(
-            {replaced("\"" + std::string(key) + "\":", "\"" + std::string(key) + "\":null,\"was\":"),
-             "required key null"});
+        const std::string quoted = std::string("\"").append(key).append("\":");
+        cases.push_back({replaced(quoted, quoted + "null,\"was\":"), "required key null"});
     }
     for (const Case& c : cases) {
         EXPECT_FALSE(decode(c.json)) << c.why << ": " << c.json;
