@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "UI/Color.h"
-#include "UI/FontSpec.h"
 #include "UI/Geometry.h"
+#include "UI/ResolvedFont.h"
 
 namespace ui {
 
@@ -61,7 +61,9 @@ struct Path {
 
     void moveTo(Point p) { elements.push_back({PathElement::Kind::moveTo, {p, {}, {}}}); }
     void lineTo(Point p) { elements.push_back({PathElement::Kind::lineTo, {p, {}, {}}}); }
-    void curveTo(Point c1, Point c2, Point p) { elements.push_back({PathElement::Kind::curveTo, {c1, c2, p}}); }
+    void curveTo(Point c1, Point c2, Point p) {
+        elements.push_back({PathElement::Kind::curveTo, {c1, c2, p}});
+    }
     void close() { elements.push_back({PathElement::Kind::close, {}}); }
     [[nodiscard]] bool empty() const { return elements.empty(); }
     friend bool operator==(const Path&, const Path&) = default;
@@ -95,7 +97,7 @@ struct StrokeCommand {
 // `text` with `font` as a single line (no wrapping) and fills the glyphs with `paint`.
 struct TextCommand {
     std::string text;
-    FontSpec font;
+    ResolvedFont font;
     Point origin;
     Rect bounds;  // the line's layout box, for gradients and clipping checks
     Paint paint;
@@ -130,11 +132,12 @@ struct LinkRegion {
     std::string url;
 };
 
-using DisplayCommand = std::variant<FillCommand, StrokeCommand, TextCommand, PushTransform, PopTransform, PushClip,
-                                    PopClip, PushOpacity, PopOpacity, BeginGroup, EndGroup, LinkRegion>;
+using DisplayCommand =
+    std::variant<FillCommand, StrokeCommand, TextCommand, PushTransform, PopTransform, PushClip, PopClip,
+                 PushOpacity, PopOpacity, BeginGroup, EndGroup, LinkRegion>;
 
 struct DisplayList {
-    Size size;                         // the drawing's extent in points
+    Size size;  // the drawing's extent in points
     std::vector<DisplayCommand> commands;
 };
 

@@ -4,13 +4,13 @@
 
 namespace ui {
 
-FontMetrics FixedWidthTextMeasurer::metrics(const FontSpec& font) const {
+FontMetrics FixedWidthTextMeasurer::metrics(const ResolvedFont& font) const {
     const double ascent = proportions_.ascent * font.size;
     const double lineHeight = proportions_.lineHeight * font.size;
     return FontMetrics{ascent, lineHeight - ascent, lineHeight, proportions_.capHeight * font.size};
 }
 
-double FixedWidthTextMeasurer::width(std::string_view text, const FontSpec& font) const {
+double FixedWidthTextMeasurer::width(std::string_view text, const ResolvedFont& font) const {
     return detail::widestLine(text, [&](std::string_view line) {
         return static_cast<double>(detail::codePointCount(line)) * proportions_.glyphWidth * font.size;
     });
@@ -18,7 +18,7 @@ double FixedWidthTextMeasurer::width(std::string_view text, const FontSpec& font
 
 // Greedy: words (with their trailing spaces) while the visible part fits; a word too wide for a
 // line of its own is broken between code points.
-std::vector<LineBreak> FixedWidthTextMeasurer::breakLines(std::string_view text, const FontSpec& font,
+std::vector<LineBreak> FixedWidthTextMeasurer::breakLines(std::string_view text, const ResolvedFont& font,
                                                           std::optional<double> maxWidth) const {
     const double glyph = proportions_.glyphWidth * font.size;
     auto visibleWidth = [&](std::size_t begin, std::size_t end) {

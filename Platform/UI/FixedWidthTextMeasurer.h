@@ -20,9 +20,9 @@ class FixedWidthTextMeasurer final : public TextMeasurer {
     FixedWidthTextMeasurer() = default;
     explicit FixedWidthTextMeasurer(Proportions proportions) : proportions_(proportions) {}
 
-    [[nodiscard]] FontMetrics metrics(const FontSpec& font) const override;
-    [[nodiscard]] double width(std::string_view text, const FontSpec& font) const override;
-    [[nodiscard]] std::vector<LineBreak> breakLines(std::string_view text, const FontSpec& font,
+    [[nodiscard]] FontMetrics metrics(const ResolvedFont& font) const override;
+    [[nodiscard]] double width(std::string_view text, const ResolvedFont& font) const override;
+    [[nodiscard]] std::vector<LineBreak> breakLines(std::string_view text, const ResolvedFont& font,
                                                     std::optional<double> maxWidth) const override;
 
   private:

@@ -96,8 +96,8 @@ const char* Font::familyList(Design design) {
     return "Inter, DejaVu Sans";
 }
 
-FontSpec Font::resolve() const {
-    return FontSpec{familyList(design_), cssWeight(weight_), size_, monospacedDigit_};
+ResolvedFont Font::resolve() const {
+    return ResolvedFont{familyList(design_), cssWeight(weight_), size_, monospacedDigit_};
 }
 
 }  // namespace ui

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "UI/FontSpec.h"
+#include "UI/ResolvedFont.h"
 
 namespace ui {
 
@@ -59,7 +59,7 @@ class Font {
     [[nodiscard]] std::optional<TextStyle> textStyle() const { return style_; }
     [[nodiscard]] bool hasMonospacedDigits() const { return monospacedDigit_; }
 
-    [[nodiscard]] FontSpec resolve() const;
+    [[nodiscard]] ResolvedFont resolve() const;
 
     static double pointSize(TextStyle style);
     static Weight defaultWeight(TextStyle style);

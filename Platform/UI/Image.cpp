@@ -37,7 +37,7 @@ class SymbolElement final : public Element {
   private:
     std::string name_;
     SymbolArtwork artwork_;
-    FontSpec font_;
+    ResolvedFont font_;
     ColorScheme scheme_;
     ShapeStyle foreground_;
 };

@@ -34,7 +34,7 @@ ContextPtr createContext() {
     return context;
 }
 
-FontDescriptionPtr describe(const FontSpec& font) {
+FontDescriptionPtr describe(const ResolvedFont& font) {
     FontDescriptionPtr description(pango_font_description_new());
     pango_font_description_set_family(description.get(), font.family.c_str());
     pango_font_description_set_weight(description.get(), static_cast<PangoWeight>(font.weight));
@@ -42,7 +42,7 @@ FontDescriptionPtr describe(const FontSpec& font) {
     return description;
 }
 
-LayoutPtr createLayout(PangoContext* context, const FontSpec& font, std::string_view text) {
+LayoutPtr createLayout(PangoContext* context, const ResolvedFont& font, std::string_view text) {
     LayoutPtr layout(pango_layout_new(context));
     const FontDescriptionPtr description = describe(font);
     pango_layout_set_font_description(layout.get(), description.get());

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "UI/FontSpec.h"
+#include "UI/ResolvedFont.h"
 
 namespace ui::pango {
 
@@ -24,10 +24,10 @@ using FontDescriptionPtr = std::unique_ptr<PangoFontDescription, FontDescription
 // a layout measured once is the same at every scale and on every surface.
 ContextPtr createContext();
 
-FontDescriptionPtr describe(const FontSpec& font);
+FontDescriptionPtr describe(const ResolvedFont& font);
 
 // A layout of `text` in `font` on `context`, with tabular figures when the font asks for them.
-LayoutPtr createLayout(PangoContext* context, const FontSpec& font, std::string_view text);
+LayoutPtr createLayout(PangoContext* context, const ResolvedFont& font, std::string_view text);
 
 // Makes a Cairo context draw with the same unhinted metrics as createContext().
 void prepareCairo(cairo_t* cr, PangoLayout* layout);

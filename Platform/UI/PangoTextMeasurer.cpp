@@ -40,7 +40,7 @@ PangoTextMeasurer::PangoTextMeasurer() : context_(pango::createContext()) {}
 
 PangoTextMeasurer::PangoTextMeasurer(pango::ContextPtr context) : context_(std::move(context)) {}
 
-double PangoTextMeasurer::width(std::string_view text, const FontSpec& font) const {
+double PangoTextMeasurer::width(std::string_view text, const ResolvedFont& font) const {
     auto key = std::make_pair(keyOf(font), std::string(text));
     if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
     const double result = measureWidth(text, font);
@@ -49,7 +49,7 @@ double PangoTextMeasurer::width(std::string_view text, const FontSpec& font) con
     return result;
 }
 
-std::vector<LineBreak> PangoTextMeasurer::breakLines(std::string_view text, const FontSpec& font,
+std::vector<LineBreak> PangoTextMeasurer::breakLines(std::string_view text, const ResolvedFont& font,
                                                      std::optional<double> maxWidth) const {
     if (maxWidth && !std::isfinite(*maxWidth)) maxWidth.reset();
     auto key = std::make_tuple(keyOf(font), maxWidth, std::string(text));
@@ -60,7 +60,7 @@ std::vector<LineBreak> PangoTextMeasurer::breakLines(std::string_view text, cons
     return result;
 }
 
-const PangoTextMeasurer::Face& PangoTextMeasurer::face(const FontSpec& font) const {
+const PangoTextMeasurer::Face& PangoTextMeasurer::face(const ResolvedFont& font) const {
     const FaceKey key = keyOf(font);
     if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
 
@@ -100,11 +100,11 @@ const PangoTextMeasurer::Face& PangoTextMeasurer::face(const FontSpec& font) con
     return faces_.emplace(key, result).first->second;
 }
 
-FontMetrics PangoTextMeasurer::metrics(const FontSpec& font) const {
+FontMetrics PangoTextMeasurer::metrics(const ResolvedFont& font) const {
     return face(font).metrics;
 }
 
-double PangoTextMeasurer::pangoWidth(std::string_view text, const FontSpec& font) const {
+double PangoTextMeasurer::pangoWidth(std::string_view text, const ResolvedFont& font) const {
     if (text.empty()) return 0;
     const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, text);
     PangoRectangle logical{};
@@ -112,7 +112,7 @@ double PangoTextMeasurer::pangoWidth(std::string_view text, const FontSpec& font
     return toPoints(logical.width);
 }
 
-std::vector<TextRun> PangoTextMeasurer::cellRuns(std::string_view line, const FontSpec& font,
+std::vector<TextRun> PangoTextMeasurer::cellRuns(std::string_view line, const ResolvedFont& font,
                                                  double& width) const {
     const Face& info = face(font);
     std::vector<TextRun> result;
@@ -137,7 +137,7 @@ std::vector<TextRun> PangoTextMeasurer::cellRuns(std::string_view line, const Fo
     return result;
 }
 
-std::vector<TextRun> PangoTextMeasurer::runs(std::string_view text, const FontSpec& font) const {
+std::vector<TextRun> PangoTextMeasurer::runs(std::string_view text, const ResolvedFont& font) const {
     if (!face(font).emulatesTabularDigits || std::none_of(text.begin(), text.end(), isDigit)) {
         return {TextRun{std::string(text), 0}};
     }
@@ -145,7 +145,7 @@ std::vector<TextRun> PangoTextMeasurer::runs(std::string_view text, const FontSp
     return cellRuns(text, font, width);
 }
 
-double PangoTextMeasurer::measureWidth(std::string_view text, const FontSpec& font) const {
+double PangoTextMeasurer::measureWidth(std::string_view text, const ResolvedFont& font) const {
     if (!face(font).emulatesTabularDigits || std::none_of(text.begin(), text.end(), isDigit)) {
         return pangoWidth(text, font);
     }
@@ -158,7 +158,7 @@ double PangoTextMeasurer::measureWidth(std::string_view text, const FontSpec& fo
 
 // A line holding one word too wide: its clusters, greedily, as many to a line as fit (at least
 // one).
-void PangoTextMeasurer::splitTooWide(std::string_view text, const FontSpec& font, const LineBreak& line,
+void PangoTextMeasurer::splitTooWide(std::string_view text, const ResolvedFont& font, const LineBreak& line,
                                      double maxWidth, std::vector<LineBreak>& out) const {
     const std::string_view content = text.substr(line.begin, line.end - line.begin);
     const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, content);
@@ -202,7 +202,7 @@ void PangoTextMeasurer::splitTooWide(std::string_view text, const FontSpec& font
     }
 }
 
-std::vector<LineBreak> PangoTextMeasurer::measureBreaks(std::string_view text, const FontSpec& font,
+std::vector<LineBreak> PangoTextMeasurer::measureBreaks(std::string_view text, const ResolvedFont& font,
                                                         std::optional<double> maxWidth) const {
     const bool wraps = maxWidth && std::isfinite(*maxWidth);
     const double limit = wraps ? std::max(0.0, *maxWidth) : 0.0;

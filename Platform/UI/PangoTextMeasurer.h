@@ -26,11 +26,11 @@ class PangoTextMeasurer final : public TextMeasurer {
     PangoTextMeasurer();
     explicit PangoTextMeasurer(pango::ContextPtr context);
 
-    [[nodiscard]] FontMetrics metrics(const FontSpec& font) const override;
-    [[nodiscard]] double width(std::string_view text, const FontSpec& font) const override;
-    [[nodiscard]] std::vector<LineBreak> breakLines(std::string_view text, const FontSpec& font,
+    [[nodiscard]] FontMetrics metrics(const ResolvedFont& font) const override;
+    [[nodiscard]] double width(std::string_view text, const ResolvedFont& font) const override;
+    [[nodiscard]] std::vector<LineBreak> breakLines(std::string_view text, const ResolvedFont& font,
                                                     std::optional<double> maxWidth) const override;
-    [[nodiscard]] std::vector<TextRun> runs(std::string_view text, const FontSpec& font) const override;
+    [[nodiscard]] std::vector<TextRun> runs(std::string_view text, const ResolvedFont& font) const override;
 
     [[nodiscard]] PangoContext* context() const { return context_.get(); }
 
@@ -43,16 +43,16 @@ class PangoTextMeasurer final : public TextMeasurer {
     };
     using FaceKey = std::tuple<std::string, int, double, bool>;
 
-    const Face& face(const FontSpec& font) const;
-    [[nodiscard]] double pangoWidth(std::string_view text, const FontSpec& font) const;
-    [[nodiscard]] double measureWidth(std::string_view text, const FontSpec& font) const;
-    [[nodiscard]] std::vector<LineBreak> measureBreaks(std::string_view text, const FontSpec& font,
+    const Face& face(const ResolvedFont& font) const;
+    [[nodiscard]] double pangoWidth(std::string_view text, const ResolvedFont& font) const;
+    [[nodiscard]] double measureWidth(std::string_view text, const ResolvedFont& font) const;
+    [[nodiscard]] std::vector<LineBreak> measureBreaks(std::string_view text, const ResolvedFont& font,
                                                        std::optional<double> maxWidth) const;
-    static FaceKey keyOf(const FontSpec& font) {
+    static FaceKey keyOf(const ResolvedFont& font) {
         return FaceKey{font.family, font.weight, font.size, font.tabularDigits};
     }
-    std::vector<TextRun> cellRuns(std::string_view line, const FontSpec& font, double& width) const;
-    void splitTooWide(std::string_view text, const FontSpec& font, const LineBreak& line, double maxWidth,
+    std::vector<TextRun> cellRuns(std::string_view line, const ResolvedFont& font, double& width) const;
+    void splitTooWide(std::string_view text, const ResolvedFont& font, const LineBreak& line, double maxWidth,
                       std::vector<LineBreak>& out) const;
 
     static constexpr std::size_t cacheLimit = 4096;  // entries per cache, then it starts afresh

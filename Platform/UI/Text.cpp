@@ -123,7 +123,7 @@ class TextElement final : public Element {
     }
 
     std::string text_;
-    FontSpec font_;
+    ResolvedFont font_;
     TextLayoutOptions options_;
     ColorScheme scheme_;
     ShapeStyle foreground_;

@@ -18,8 +18,8 @@ struct Constraints {
     std::optional<int> lineLimit;
 };
 
-FontSpec scaled(const FontSpec& font, double scale) {
-    FontSpec result = font;
+ResolvedFont scaled(const ResolvedFont& font, double scale) {
+    ResolvedFont result = font;
     result.size = font.size * scale;
     return result;
 }
@@ -63,7 +63,7 @@ struct Attempt {
     bool fits = false;
 };
 
-Attempt attempt(std::string_view text, const FontSpec& font, const Constraints& constraints,
+Attempt attempt(std::string_view text, const ResolvedFont& font, const Constraints& constraints,
                 const TextMeasurer& measurer) {
     Attempt result;
     result.metrics = measurer.metrics(font);
@@ -79,7 +79,7 @@ Attempt attempt(std::string_view text, const FontSpec& font, const Constraints& 
 }
 
 // The longest start of `rest` that fits `width` with "…" after it (at least the ellipsis).
-std::string truncatedLine(std::string_view rest, const FontSpec& font, std::optional<double> width,
+std::string truncatedLine(std::string_view rest, const ResolvedFont& font, std::optional<double> width,
                           const TextMeasurer& measurer, double& lineWidth) {
     // Nothing after a hard break is shown on this line.
     if (const auto newline = rest.find('\n'); newline != std::string_view::npos)
@@ -123,7 +123,7 @@ std::string TextLayout::shownText() const {
     return result;
 }
 
-TextLayout layoutText(std::string_view text, const FontSpec& font, const ProposedSize& proposal,
+TextLayout layoutText(std::string_view text, const ResolvedFont& font, const ProposedSize& proposal,
                       const TextLayoutOptions& options, const TextMeasurer& measurer) {
     TextLayout layout;
     layout.font = font;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "UI/Environment.h"
-#include "UI/FontSpec.h"
 #include "UI/ProposedSize.h"
+#include "UI/ResolvedFont.h"
 #include "UI/TextMeasurer.h"
 
 namespace ui {
@@ -29,7 +29,7 @@ struct TextLine {
 
 // Text laid out for one proposal.
 struct TextLayout {
-    FontSpec font;  // after shrinking
+    ResolvedFont font;  // after shrinking
     Size size;
     std::vector<TextLine> lines;
     bool truncated = false;
@@ -44,7 +44,7 @@ struct TextLayout {
 // 3. If the text needs more lines (or a glyph is wider than the width), find the largest scale
 //    down to minimumScaleFactor at which it fits (bisection to 0.5 %, then the exact fit checked).
 // 4. If it still does not fit at the smallest scale, cut the last allowed line short with "…".
-TextLayout layoutText(std::string_view text, const FontSpec& font, const ProposedSize& proposal,
+TextLayout layoutText(std::string_view text, const ResolvedFont& font, const ProposedSize& proposal,
                       const TextLayoutOptions& options, const TextMeasurer& measurer);
 
 }  // namespace ui

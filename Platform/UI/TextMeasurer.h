@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UI/FontSpec.h"
+#include "UI/ResolvedFont.h"
 
 namespace ui {
 
@@ -42,19 +42,19 @@ class TextMeasurer {
   public:
     virtual ~TextMeasurer() = default;
 
-    [[nodiscard]] virtual FontMetrics metrics(const FontSpec& font) const = 0;
+    [[nodiscard]] virtual FontMetrics metrics(const ResolvedFont& font) const = 0;
 
     // The advance width of `text` as one line.
-    [[nodiscard]] virtual double width(std::string_view text, const FontSpec& font) const = 0;
+    [[nodiscard]] virtual double width(std::string_view text, const ResolvedFont& font) const = 0;
 
     // `text` broken into lines no wider than `maxWidth` (nullopt: break at hard line breaks
     // only): at word boundaries, and within a word when it alone is too wide. Never empty: an
     // empty text is one empty line.
-    [[nodiscard]] virtual std::vector<LineBreak> breakLines(std::string_view text, const FontSpec& font,
+    [[nodiscard]] virtual std::vector<LineBreak> breakLines(std::string_view text, const ResolvedFont& font,
                                                             std::optional<double> maxWidth) const = 0;
 
     // How one line of `text` is drawn.
-    [[nodiscard]] virtual std::vector<TextRun> runs(std::string_view text, const FontSpec& font) const {
+    [[nodiscard]] virtual std::vector<TextRun> runs(std::string_view text, const ResolvedFont& font) const {
         (void)font;
         return {TextRun{std::string(text), 0}};
     }

@@ -10,13 +10,13 @@ namespace widgetkit {
 
 namespace {
 
-OptionSpec kindOption() {
+OptionSyntax kindOption() {
     return {"kind", "KIND", {}, "the widget of the bundle to ask (default: the first)"};
 }
-OptionSpec familyOption() {
+OptionSyntax familyOption() {
     return {"family", "FAMILY", {"small", "medium"}, "the size asked for (default small)"};
 }
-OptionSpec previewOption() {
+OptionSyntax previewOption() {
     return {"preview", {}, {}, "ask as the widget gallery does"};
 }
 
@@ -66,18 +66,18 @@ std::span<const Host::Command> Host::commands() {
     return table;
 }
 
-std::span<const OptionSpec> Host::globalOptions() {
-    static const std::vector<OptionSpec> options{
+std::span<const OptionSyntax> Host::globalOptions() {
+    static const std::vector<OptionSyntax> options{
         {kRequireSandboxOption, {}, {}, "exit with status 1 unless the sandbox is in force"}};
     return options;
 }
 
-std::vector<CommandSpec> Host::commandSpecs() const {
-    std::vector<CommandSpec> specs;
+std::vector<CommandSyntax> Host::commandSpecs() const {
+    std::vector<CommandSyntax> syntaxes;
     for (const Command& command : commands()) {
-        specs.push_back(command.spec);
+        syntaxes.push_back(command.syntax);
     }
-    return specs;
+    return syntaxes;
 }
 
 int Host::main(int argc, char** argv) const {
@@ -107,17 +107,17 @@ int Host::main(int argc, char** argv) const {
 }
 
 HostStatus Host::run(std::span<const std::string> arguments, HostOutput& output) const {
-    const std::vector<CommandSpec> specs = commandSpecs();
-    const auto parsed = parseHostArguments(arguments, specs, globalOptions());
+    const std::vector<CommandSyntax> syntaxes = commandSpecs();
+    const auto parsed = parseHostArguments(arguments, syntaxes, globalOptions());
     if (const auto* error = std::get_if<UsageError>(&parsed)) {
         return usageError(output, error->message);
     }
     const ParsedArguments& command = std::get<ParsedArguments>(parsed);
     if (command.help) {
-        return print(output, usageText(programName_, specs, globalOptions(), command.command));
+        return print(output, usageText(programName_, syntaxes, globalOptions(), command.command));
     }
     for (const Command& entry : commands()) {
-        if (entry.spec.name == command.command) {
+        if (entry.syntax.name == command.command) {
             return (this->*entry.handler)(command, output);
         }
     }

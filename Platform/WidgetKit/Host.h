@@ -33,7 +33,7 @@ class Host {
   public:
     using Handler = HostStatus (Host::*)(const ParsedArguments&, HostOutput&) const;
     struct Command {
-        CommandSpec spec;
+        CommandSyntax syntax;
         Handler handler;
     };
 
@@ -53,7 +53,7 @@ class Host {
     HostStatus run(std::span<const std::string> arguments, HostOutput& output) const;
 
     static std::span<const Command> commands();
-    static std::span<const OptionSpec> globalOptions();
+    static std::span<const OptionSyntax> globalOptions();
 
     HostStatus describe(const ParsedArguments& arguments, HostOutput& output) const;
     HostStatus placeholder(const ParsedArguments& arguments, HostOutput& output) const;
@@ -90,7 +90,7 @@ class Host {
                                       HostOutput& output) const;
 
   private:
-    [[nodiscard]] std::vector<CommandSpec> commandSpecs() const;
+    [[nodiscard]] std::vector<CommandSyntax> commandSpecs() const;
 
     WidgetBundleContent bundle_;
     std::string programName_;

@@ -6,14 +6,14 @@ namespace widgetkit {
 
 namespace {
 
-const OptionSpec* findOption(std::string_view name, const CommandSpec& command,
-                             std::span<const OptionSpec> globalOptions) {
-    for (const OptionSpec& option : command.options) {
+const OptionSyntax* findOption(std::string_view name, const CommandSyntax& command,
+                               std::span<const OptionSyntax> globalOptions) {
+    for (const OptionSyntax& option : command.options) {
         if (option.name == name) {
             return &option;
         }
     }
-    for (const OptionSpec& option : globalOptions) {
+    for (const OptionSyntax& option : globalOptions) {
         if (option.name == name) {
             return &option;
         }
@@ -32,7 +32,7 @@ std::string joined(const std::vector<std::string_view>& words, std::string_view 
     return text;
 }
 
-std::string optionSynopsis(const OptionSpec& option) {
+std::string optionSynopsis(const OptionSyntax& option) {
     std::string text = "--" + std::string(option.name);
     if (option.takesValue()) {
         text += ' ';
@@ -41,8 +41,8 @@ std::string optionSynopsis(const OptionSpec& option) {
     return text;
 }
 
-void appendOptions(std::string& text, const std::vector<OptionSpec>& options) {
-    for (const OptionSpec& option : options) {
+void appendOptions(std::string& text, const std::vector<OptionSyntax>& options) {
+    for (const OptionSyntax& option : options) {
         std::string line = "    " + optionSynopsis(option);
         if (!option.help.empty()) {
             line.resize(std::max<std::size_t>(line.size() + 2, 32), ' ');
@@ -63,16 +63,16 @@ std::optional<std::string> ParsedArguments::value(std::string_view name) const {
 }
 
 std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std::string> arguments,
-                                                             std::span<const CommandSpec> commands,
-                                                             std::span<const OptionSpec> globalOptions) {
+                                                             std::span<const CommandSyntax> commands,
+                                                             std::span<const OptionSyntax> globalOptions) {
     ParsedArguments parsed;
     parsed.help = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
         return argument == "--help" || argument == "-h";
     });
 
     // Global options may stand before the command; a command's own options only after it.
-    const CommandSpec noCommand{};
-    const CommandSpec* command = nullptr;
+    const CommandSyntax noCommand{};
+    const CommandSyntax* command = nullptr;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -82,8 +82,9 @@ std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std
             if (command != nullptr) {
                 return UsageError{"unexpected argument '" + argument + "'"};
             }
-            const auto found = std::find_if(commands.begin(), commands.end(),
-                                            [&](const CommandSpec& spec) { return spec.name == argument; });
+            const auto found =
+                std::find_if(commands.begin(), commands.end(),
+                             [&](const CommandSyntax& syntax) { return syntax.name == argument; });
             if (found == commands.end()) {
                 return UsageError{"unknown command '" + argument + "'"};
             }
@@ -97,7 +98,8 @@ std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std
         const std::string_view body = std::string_view(argument).substr(2);
         const std::size_t equals = body.find('=');
         const std::string key(body.substr(0, equals));
-        const OptionSpec* option = findOption(key, command != nullptr ? *command : noCommand, globalOptions);
+        const OptionSyntax* option =
+            findOption(key, command != nullptr ? *command : noCommand, globalOptions);
         if (option == nullptr) {
             return UsageError{command != nullptr
                                   ? "unknown option '--" + key + "' for '" + parsed.command + "'"
@@ -134,32 +136,32 @@ std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std
     return parsed;
 }
 
-std::string usageText(std::string_view programName, std::span<const CommandSpec> commands,
-                      std::span<const OptionSpec> globalOptions, std::string_view command) {
+std::string usageText(std::string_view programName, std::span<const CommandSyntax> commands,
+                      std::span<const OptionSyntax> globalOptions, std::string_view command) {
     std::string text;
-    for (const CommandSpec& spec : commands) {
-        if (spec.name != command) {
+    for (const CommandSyntax& syntax : commands) {
+        if (syntax.name != command) {
             continue;
         }
-        text = "Usage: " + std::string(programName) + ' ' + std::string(spec.name);
-        for (const OptionSpec& option : spec.options) {
+        text = "Usage: " + std::string(programName) + ' ' + std::string(syntax.name);
+        for (const OptionSyntax& option : syntax.options) {
             text += " [" + optionSynopsis(option) + ']';
         }
-        text += "\n\n" + std::string(spec.summary) + '\n';
-        if (!spec.options.empty()) {
+        text += "\n\n" + std::string(syntax.summary) + '\n';
+        if (!syntax.options.empty()) {
             text += "\nOptions:\n";
-            appendOptions(text, spec.options);
+            appendOptions(text, syntax.options);
         }
         return text;
     }
     text = "Usage: " + std::string(programName) + " COMMAND [options]\n\nCommands:\n";
-    for (const CommandSpec& spec : commands) {
-        std::string line = "    " + std::string(spec.name);
+    for (const CommandSyntax& syntax : commands) {
+        std::string line = "    " + std::string(syntax.name);
         line.resize(std::max<std::size_t>(line.size() + 2, 18), ' ');
-        text += line + std::string(spec.summary) + '\n';
+        text += line + std::string(syntax.summary) + '\n';
     }
     text += "\nOptions for every command:\n";
-    std::vector<OptionSpec> options(globalOptions.begin(), globalOptions.end());
+    std::vector<OptionSyntax> options(globalOptions.begin(), globalOptions.end());
     options.push_back({"help", {}, {}, "this text, or a command's with COMMAND --help"});
     appendOptions(text, options);
     return text;

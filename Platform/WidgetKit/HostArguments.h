@@ -13,7 +13,7 @@ namespace widgetkit {
 
 // One option of the host's command line: `--name VALUE` (or `--name=VALUE`) when it takes a value,
 // a bare `--name` when it is a flag. A non-empty `choices` list is the only values allowed.
-struct OptionSpec {
+struct OptionSyntax {
     std::string_view name;       // without the leading dashes
     std::string_view valueName;  // empty for a flag
     std::vector<std::string_view> choices;
@@ -22,10 +22,10 @@ struct OptionSpec {
     [[nodiscard]] bool takesValue() const { return !valueName.empty(); }
 };
 
-struct CommandSpec {
+struct CommandSyntax {
     std::string_view name;
     std::string_view summary;
-    std::vector<OptionSpec> options;
+    std::vector<OptionSyntax> options;
 };
 
 // A command line that names a known command with options it accepts, each at most once.
@@ -48,11 +48,11 @@ struct UsageError {
 // unknown command or option, an option given twice, a value missing or not among the choices, a flag
 // given a value, a stray argument.
 std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std::string> arguments,
-                                                             std::span<const CommandSpec> commands,
-                                                             std::span<const OptionSpec> globalOptions);
+                                                             std::span<const CommandSyntax> commands,
+                                                             std::span<const OptionSyntax> globalOptions);
 
 // The help text: every command with its options, or one command's when `command` names one.
-std::string usageText(std::string_view programName, std::span<const CommandSpec> commands,
-                      std::span<const OptionSpec> globalOptions, std::string_view command = {});
+std::string usageText(std::string_view programName, std::span<const CommandSyntax> commands,
+                      std::span<const OptionSyntax> globalOptions, std::string_view command = {});
 
 }  // namespace widgetkit

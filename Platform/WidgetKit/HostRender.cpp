@@ -13,7 +13,8 @@ namespace widgetkit {
 
 namespace {
 
-std::vector<OptionSpec> concatenated(std::vector<OptionSpec> first, const std::vector<OptionSpec>& second) {
+std::vector<OptionSyntax> concatenated(std::vector<OptionSyntax> first,
+                                       const std::vector<OptionSyntax>& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
@@ -21,13 +22,13 @@ std::vector<OptionSpec> concatenated(std::vector<OptionSpec> first, const std::v
 }  // namespace
 
 std::vector<Host::Command> Host::renderingCommands() {
-    const OptionSpec out{"out", "FILE", {}, "where to write the picture; .png, .svg or .pdf"};
-    const OptionSpec layout{
+    const OptionSyntax out{"out", "FILE", {}, "where to write the picture; .png, .svg or .pdf"};
+    const OptionSyntax layout{
         "layout", "FILE", {}, "also write the laid-out tree as JSON (- for standard output)"};
-    const OptionSpec at{"at", "X,Y", {}, "the point clicked, in points from the widget's top-left corner"};
-    const OptionSpec outDir{"out-dir", "DIR", {}, "the folder the pictures go to (made when missing)"};
-    const OptionSpec once{"once", {}, {}, "render once and exit instead of waiting for the reload date"};
-    const OptionSpec kind{"kind", "KIND", {}, "the widget of the bundle to host (default: the first)"};
+    const OptionSyntax at{"at", "X,Y", {}, "the point clicked, in points from the widget's top-left corner"};
+    const OptionSyntax outDir{"out-dir", "DIR", {}, "the folder the pictures go to (made when missing)"};
+    const OptionSyntax once{"once", {}, {}, "render once and exit instead of waiting for the reload date"};
+    const OptionSyntax kind{"kind", "KIND", {}, "the widget of the bundle to host (default: the first)"};
     return {
         {{"render", "Render one entry at one size to a PNG, SVG or PDF file.",
           concatenated(concatenated({out, layout}, entryOptions()), drawingOptions())},

@@ -8,7 +8,7 @@
 
 namespace widgetkit {
 
-std::vector<OptionSpec> entryOptions() {
+std::vector<OptionSyntax> entryOptions() {
     return {
         {"family", "FAMILY", {"small", "medium"}, "the size to draw (default small)"},
         {"request",
@@ -25,7 +25,7 @@ std::vector<OptionSpec> entryOptions() {
     };
 }
 
-std::vector<OptionSpec> drawingOptions() {
+std::vector<OptionSyntax> drawingOptions() {
     return {
         {"scale", "SCALE", {"1", "2", "3"}, "device pixels per point of a PNG (default 2)"},
         {"appearance", "APPEARANCE", {"light", "dark"}, "the desktop's appearance (default dark)"},

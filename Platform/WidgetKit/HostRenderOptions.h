@@ -23,10 +23,10 @@ using HostResult = std::variant<T, HostStatus>;
 
 // --kind, --family, and where the entry comes from: --request placeholder|snapshot|timeline
 // (default timeline) with --preview, --snapshot FILE, or --empty.
-std::vector<OptionSpec> entryOptions();
+std::vector<OptionSyntax> entryOptions();
 // --scale 1|2|3 (default 2), --appearance light|dark (default dark),
 // --rendering-mode full-color|accented (default full-color).
-std::vector<OptionSpec> drawingOptions();
+std::vector<OptionSyntax> drawingOptions();
 
 // The scale and appearance the options ask for.
 struct DrawingChoice {

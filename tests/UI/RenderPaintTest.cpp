@@ -211,8 +211,9 @@ TEST(RenderPaint, MalformedCommandsDrawNothingAndSpoilNothingElse) {
         {"non-finite clip clips everything",
          {PushClip{nanPath}, FillCommand{rectangle({0, 0, 50, 50}), red}, PopClip{}}},
         {"text of invalid UTF-8 and huge size",
-         {TextCommand{std::string("\xff\xfe\0 bad", 7), FontSpec{"DejaVu Sans", 400, 12}, {0, 40}, {}, red},
-          TextCommand{"big", FontSpec{"DejaVu Sans", 400, 1e9}, {0, 40}, {}, red}}},
+         {TextCommand{
+              std::string("\xff\xfe\0 bad", 7), ResolvedFont{"DejaVu Sans", 400, 12}, {0, 40}, {}, red},
+          TextCommand{"big", ResolvedFont{"DejaVu Sans", 400, 1e9}, {0, 40}, {}, red}}},
         {"link outside PDF", {LinkRegion{{0, 0, 50, 50}, "x://'"}}},
     };
     for (const Case& c : cases) {

@@ -130,7 +130,7 @@ inline DisplayList mediumScene() {
                                  ConicPaint{center, 0, end, {{0, withAlpha(green, 0.5)}, {1, green}}}});
     c.emplace_back(PopTransform{});
     c.emplace_back(TextCommand{"92",
-                               FontSpec{"Quicksand, DejaVu Sans", 700, 29.7, true},
+                               ResolvedFont{"Quicksand, DejaVu Sans", 700, 29.7, true},
                                {center.x - 17, center.y + 10},
                                {center.x - 17, center.y - 18, 34, 36},
                                white});
@@ -139,12 +139,12 @@ inline DisplayList mediumScene() {
     // Column: title row, disk bar with the free-space line, junk line.
     const double x = 124;
     c.emplace_back(TextCommand{"Excellent",
-                               FontSpec{"Quicksand, DejaVu Sans", 700, 17},
+                               ResolvedFont{"Quicksand, DejaVu Sans", 700, 17},
                                {x, 58},
                                {x, 42, 80, 21},
                                LinearPaint{{x, 42}, {x, 63}, {{0, white}, {1, green}}}});
     c.emplace_back(TextCommand{"Vexla",
-                               FontSpec{"Inter, DejaVu Sans", 600, 11},
+                               ResolvedFont{"Inter, DejaVu Sans", 600, 11},
                                {316, 58},
                                {316, 47, 32, 13},
                                withAlpha(white, 0.6)});
@@ -156,12 +156,12 @@ inline DisplayList mediumScene() {
         LinearPaint{
             {used.x, 73}, {used.maxX(), 73}, {{0, {0.25, 0.85, 1.0, 1}}, {1, {0.62, 0.38, 1.0, 1}}}}});
     c.emplace_back(TextCommand{"123.4 GB free of 494.4 GB",
-                               FontSpec{"Inter, DejaVu Sans", 400, 12},
+                               ResolvedFont{"Inter, DejaVu Sans", 400, 12},
                                {x, 93},
                                {x, 80, 160, 15},
                                withAlpha(white, 0.7)});
     c.emplace_back(TextCommand{"2.15 GB of junk to clean",
-                               FontSpec{"Inter, DejaVu Sans", 500, 12},
+                               ResolvedFont{"Inter, DejaVu Sans", 500, 12},
                                {x, 120},
                                {x, 107, 150, 15},
                                withAlpha(white, 0.85)});

@@ -13,7 +13,7 @@ namespace {
 
 using namespace testing_support;
 
-const FontSpec dejaVu{"DejaVu Sans", 700, 20};
+const ResolvedFont dejaVu{"DejaVu Sans", 700, 20};
 
 struct InkBox {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -85,7 +85,7 @@ TEST(RenderText, EachPaintKindFillsTheGlyphs) {
     for (const Paint& paint : paints) {
         DisplayList list = canvas(200, 60);
         list.commands.emplace_back(
-            TextCommand{"Vexla 92", FontSpec{"Inter, DejaVu Sans", 600, 18}, {10, 40}, {}, paint});
+            TextCommand{"Vexla 92", ResolvedFont{"Inter, DejaVu Sans", 600, 18}, {10, 40}, {}, paint});
         const InkBox ink = inkOf(render(list));
         if (reference < 0) reference = ink.count;
         // Showing glyphs and filling their outlines cover the same pixels, give or take the edges.

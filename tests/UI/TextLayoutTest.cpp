@@ -11,7 +11,7 @@ namespace {
 
 using namespace ui::testing;
 
-const FontSpec twenty{"Inter", 400, 20, false};
+const ResolvedFont twenty{"Inter", 400, 20, false};
 
 TextLayout lay(std::string_view text, ProposedSize proposal, TextLayoutOptions options = {}) {
     const FixedWidthTextMeasurer measurer;
@@ -209,7 +209,7 @@ TEST(TextViewTest, EveryLineIsOneTextCommandInTheShrunkFont) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, "12");
     EXPECT_EQ(texts[1].text, "34");
-    EXPECT_EQ(texts[0].font, (FontSpec{"Quicksand, Inter, DejaVu Sans", 700, 20, true}));
+    EXPECT_EQ(texts[0].font, (ResolvedFont{"Quicksand, Inter, DejaVu Sans", 700, 20, true}));
     EXPECT_EQ(texts[0].origin, (Point{0, 16}));
     EXPECT_EQ(texts[1].origin, (Point{0, 36}));
     EXPECT_EQ(texts[1].bounds, (Rect{0, 20, 20, 20}));

@@ -12,7 +12,7 @@
 namespace ui {
 namespace {
 
-std::string resolvedFamily(PangoContext* context, const FontSpec& font) {
+std::string resolvedFamily(PangoContext* context, const ResolvedFont& font) {
     const pango::FontDescriptionPtr description = pango::describe(font);
     PangoFont* loaded = pango_context_load_font(context, description.get());
     if (loaded == nullptr) return "";
@@ -45,7 +45,7 @@ TEST(TextPangoTest, MetricsScaleWithTheSize) {
 
 TEST(TextPangoTest, MonospacedDigitsHaveEqualWidths) {
     const PangoTextMeasurer measurer;
-    const FontSpec rounded =
+    const ResolvedFont rounded =
         Font::system(30, Font::Weight::bold, Font::Design::rounded).monospacedDigit().resolve();
     EXPECT_NEAR(measurer.width("111", rounded), measurer.width("888", rounded), 1e-6);
     // Quicksand has no tabular figures: digits are set in equal cells, one run each.
@@ -56,19 +56,20 @@ TEST(TextPangoTest, MonospacedDigitsHaveEqualWidths) {
     EXPECT_NEAR(
         measurer.width("-18", rounded),
         runs[1].x -
-            (cell - measurer.width("1", FontSpec{rounded.family, rounded.weight, rounded.size, false})) / 2 +
+            (cell - measurer.width("1", ResolvedFont{rounded.family, rounded.weight, rounded.size, false})) /
+                2 +
             2 * cell,
         1e-6);
     EXPECT_GT(runs[1].x,
-              measurer.width("-", FontSpec{rounded.family, rounded.weight, rounded.size, false}) - 1e-9);
-    const FontSpec inter = Font::system(30).monospacedDigit().resolve();
+              measurer.width("-", ResolvedFont{rounded.family, rounded.weight, rounded.size, false}) - 1e-9);
+    const ResolvedFont inter = Font::system(30).monospacedDigit().resolve();
     EXPECT_EQ(measurer.runs("1010", inter).size(), 1u);  // Inter has them: drawn as one run
     EXPECT_NEAR(measurer.width("1010", inter), measurer.width("8989", inter), 1e-6);
 }
 
 TEST(TextPangoTest, WrapsAtWordsAndRewrapsTheSameAtItsOwnWidth) {
     const PangoTextMeasurer measurer;
-    const FontSpec callout = Font::callout().weight(Font::Weight::medium).resolve();
+    const ResolvedFont callout = Font::callout().weight(Font::Weight::medium).resolve();
     const std::string text = "Open Vexla to check your Mac's health.";
     const double full = measurer.width(text, callout);
     const std::vector<LineBreak> lines = measurer.breakLines(text, callout, full * 0.55);
@@ -91,7 +92,7 @@ TEST(TextPangoTest, WrapsAtWordsAndRewrapsTheSameAtItsOwnWidth) {
 
 TEST(TextPangoTest, TruncatesWithAnEllipsisAndShrinksFirst) {
     const PangoTextMeasurer measurer;
-    const FontSpec caption = Font::caption().resolve();
+    const ResolvedFont caption = Font::caption().resolve();
     const std::string text = "123.4 GB free of 994.7 GB and some more words";
     const TextLayout cut =
         layoutText(text, caption, ProposedSize{100, std::nullopt}, {.lineLimit = 1}, measurer);
@@ -101,7 +102,7 @@ TEST(TextPangoTest, TruncatesWithAnEllipsisAndShrinksFirst) {
     EXPECT_LE(cut.size.width, 100 + 1e-6);
     EXPECT_EQ(cut.font.size, 12);
 
-    const FontSpec title = Font::system(15, Font::Weight::bold, Font::Design::rounded).resolve();
+    const ResolvedFont title = Font::system(15, Font::Weight::bold, Font::Design::rounded).resolve();
     const double natural = measurer.width("Needs attention", title);
     const TextLayout shrunk = layoutText("Needs attention", title, ProposedSize{natural * 0.85, std::nullopt},
                                          {.lineLimit = 1, .minimumScaleFactor = 0.7}, measurer);
@@ -112,7 +113,7 @@ TEST(TextPangoTest, TruncatesWithAnEllipsisAndShrinksFirst) {
 
 TEST(TextPangoTest, HostileTextNeverBreaksMeasuring) {
     const PangoTextMeasurer measurer;
-    const FontSpec body = Font::body().resolve();
+    const ResolvedFont body = Font::body().resolve();
     for (const std::string& text :
          {std::string("\xEF\xBF\xBD\xEF\xBF\xBD"), std::string(2000, 'W'), std::string("\n\n\n"),
           std::string("\xE2\x80\xAE right-to-left override"), std::string(" ")}) {

@@ -9,8 +9,8 @@
 namespace widgetkit {
 namespace {
 
-const std::vector<CommandSpec>& testCommands() {
-    static const std::vector<CommandSpec> commands{
+const std::vector<CommandSyntax>& testCommands() {
+    static const std::vector<CommandSyntax> commands{
         {"describe", "describe it", {}},
         {"snapshot",
          "ask for a snapshot",
@@ -19,8 +19,8 @@ const std::vector<CommandSpec>& testCommands() {
     };
     return commands;
 }
-const std::vector<OptionSpec>& testGlobals() {
-    static const std::vector<OptionSpec> globals{{"require-sandbox", {}, {}, "refuse to run unconfined"}};
+const std::vector<OptionSyntax>& testGlobals() {
+    static const std::vector<OptionSyntax> globals{{"require-sandbox", {}, {}, "refuse to run unconfined"}};
     return globals;
 }
 
