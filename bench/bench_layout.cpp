@@ -62,7 +62,7 @@ BENCHMARK(BM_LayoutMediumSceneFixedWidthText)->Unit(benchmark::kMicrosecond);
 // map on it, and lays out one line in each face the widget uses. Not included: loading the
 // shared libraries and fontconfig's one-time library initialisation.
 void BM_FontFirstUse(benchmark::State& state) {
-    const ui::FontSpec faces[] = {
+    const ui::ResolvedFont faces[] = {
         ui::Font::caption().resolve(),
         ui::Font::caption().weight(ui::Font::Weight::medium).resolve(),
         ui::Font::caption2().weight(ui::Font::Weight::semibold).resolve(),
@@ -77,7 +77,7 @@ void BM_FontFirstUse(benchmark::State& state) {
         ui::pango::ContextPtr context(pango_font_map_create_context(map));
         pango_cairo_context_set_resolution(context.get(), 72.0);
         pango_context_set_round_glyph_positions(context.get(), FALSE);
-        for (const ui::FontSpec& face : faces) {
+        for (const ui::ResolvedFont& face : faces) {
             const ui::pango::LayoutPtr line =
                 ui::pango::createLayout(context.get(), face, "181.2 GB free of 494.4 GB");
             PangoRectangle logical{};
