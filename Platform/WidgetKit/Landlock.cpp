@@ -86,6 +86,10 @@ std::uint64_t readAccess() {
     return LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
 }
 
+std::uint64_t readFileAccess() {
+    return LANDLOCK_ACCESS_FS_READ_FILE;
+}
+
 std::uint64_t fileOnlyAccess(int abi) {
     return (LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
             LANDLOCK_ACCESS_FS_TRUNCATE | LANDLOCK_ACCESS_FS_IOCTL_DEV) &

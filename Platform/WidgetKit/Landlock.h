@@ -19,6 +19,7 @@ std::uint64_t handledFilesystemAccess(int abi);  // every filesystem right the l
 std::uint64_t handledNetworkAccess(int abi);     // TCP bind and connect from level 4
 std::uint64_t handledScopes(int abi);            // abstract Unix sockets and signals from level 6
 std::uint64_t readAccess();                      // read files, list folders
+std::uint64_t readFileAccess();                  // read files, no listing
 std::uint64_t fileOnlyAccess(int abi);           // the rights a rule on a non-folder may carry
 // Make, write, replace and remove regular files in a folder (as an atomic write needs), and list it
 // (flushing a folder opens it); reading the files is not granted.

@@ -64,6 +64,8 @@ std::uint64_t accessFor(SandboxAccess access, int abi) {
     switch (access) {
         case SandboxAccess::read:
             return landlock::readAccess();
+        case SandboxAccess::readFiles:
+            return landlock::readFileAccess();
         case SandboxAccess::writeFolder:
             return landlock::writableFolderAccess(abi);
         case SandboxAccess::writeFile:
@@ -129,9 +131,12 @@ std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
         // tree, under the prefix's share/locale when installed).
         readable("/usr/share/locale"),
         readable("/usr/local/share/locale"),
-        // The user database, for the real home folder.
-        readable("/etc/nsswitch.conf"),
-        readable("/etc/passwd"),
+        // The user database, for the real home folder, looked up afresh on every request. The
+        // rule is on /etc, not on /etc/passwd and /etc/nsswitch.conf: a rule binds the file's inode,
+        // and the user tools replace these files by renaming a new copy over them, after which a
+        // rule on the old file would leave the lookup refused for the rest of the process. Files
+        // only: /etc cannot be listed, and the files' own permissions still apply.
+        SandboxRule{SandboxAccess::readFiles, "/etc", {}},
     };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || VEXLA_HAS_SANITIZER
     // Instrumented builds only: the leak check at exit lists the process's threads in its own /proc

@@ -21,6 +21,7 @@ namespace widgetkit {
 
 enum class SandboxAccess {
     read,         // read files, list folders
+    readFiles,    // read files whose names are known, without listing folders
     writeFolder,  // list, and make, write, replace and remove regular files (an atomic write's needs)
     writeFile,    // rewrite an existing file in place
 };

@@ -263,7 +263,9 @@ TEST_F(SandboxConfinementTest, ReadsOnlyThroughTheExceptionAndChangesNothingAnyw
         {"read-home-file", readFile(home_ / "notes.txt"), EACCES},
         {"list-home", listFolder(home_), EACCES},
         {"list-library", listFolder(home_ / "Library"), EACCES},
-        {"read-etc-shadow", readFile("/etc/shadow"), EACCES},
+        // The user database's folder lends its files, by name, and nothing else.
+        {"list-etc", listFolder("/etc"), EACCES},
+        {"read-system-state", readFile("/var/lib/dpkg/status"), EACCES},
         {"create-in-tmp", createFile("/tmp/vexla-sandbox-probe-" + std::to_string(getpid())), EACCES},
         {"create-in-exception", createFile(folder_ / "new.json"), EACCES},
         {"create-in-home", createFile(home_ / "new.txt"), EACCES},

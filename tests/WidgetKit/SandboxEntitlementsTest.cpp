@@ -84,7 +84,8 @@ TEST(SandboxPolicyTest, GrantsReadingOnlyAndWritingOnlyTheNamedOutput) {
     const auto policy = widgetkit::sandboxPolicy(entitlements, "/home/u", "/opt/vexla/bin", {});
     ASSERT_FALSE(policy.rules.empty());
     for (const auto& rule : policy.rules) {
-        EXPECT_EQ(rule.access, SandboxAccess::read) << rule.base << " " << rule.beneath;
+        EXPECT_TRUE(rule.access == SandboxAccess::read || rule.access == SandboxAccess::readFiles)
+            << rule.base << " " << rule.beneath;
         EXPECT_TRUE(rule.base.is_absolute()) << rule.base;
         // Under the home folder nothing is followed through symbolic links, and nothing but the
         // exception and the user's font files is readable.
