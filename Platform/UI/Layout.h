@@ -14,8 +14,9 @@
 namespace ui {
 
 struct LaidOutText {
-    std::string text;     // as shown, after truncation; lines joined with '\n'
-    double fontSize = 0;  // after any shrinking
+    std::string text;                // the whole string as set (localised and formatted)
+    std::vector<std::string> lines;  // as drawn: after wrapping, the last one cut short with "…"
+    double fontSize = 0;             // after any shrinking
     int lineCount = 0;
     bool truncated = false;
 };
@@ -51,8 +52,8 @@ struct LayoutResult {
     std::optional<ContainerBackground> containerBackground;
 
     // The laid-out tree as JSON: each node {"type", "frame": [x, y, width, height], text nodes
-    // "text", "fontSize", "lineCount", "truncated", links "url", "children"}; the root also has
-    // "widgetURL" (null when none).
+    // "text", "lines", "fontSize", "lineCount", "truncated", links "url", "children"}; the root
+    // also has "widgetURL" (null when none).
     [[nodiscard]] std::string dumpJSON() const;
 
     // The URL a click at `point` (widget coordinates) opens: the innermost link containing it,

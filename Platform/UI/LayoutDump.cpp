@@ -1,26 +1,36 @@
-#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <system_error>
 
 #include "UI/Layout.h"
 
 namespace ui {
 namespace {
 
-// Lengths with at most four decimals and no trailing zeros, so dumps diff cleanly.
+// Lengths with at most four decimals and no trailing zeros, so dumps diff cleanly. Written with
+// to_chars, which ignores the numeric locale: a decimal comma would not be JSON.
 void writeNumber(std::string& out, double value) {
     if (!std::isfinite(value)) {
         out += "null";
         return;
     }
     double rounded = std::round(value * 10000) / 10000;
-    if (rounded == 0) rounded = 0;  // no "-0"
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.4f", rounded);
-    std::string text(buffer, static_cast<std::size_t>(std::max(0, length)));
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0') text.pop_back();
-        if (text.back() == '.') text.pop_back();
+    if (!std::isfinite(rounded)) rounded = value;  // too large to have decimals anyway
+    if (rounded == 0) rounded = 0;                 // no "-0"
+    std::array<char, 352> buffer{};                // the longest fixed form of a double with four decimals
+    const auto [end, error] =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), rounded, std::chars_format::fixed, 4);
+    if (error != std::errc{}) {
+        out += "null";
+        return;
+    }
+    std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    if (text.find('.') != std::string_view::npos) {
+        while (text.back() == '0') text.remove_suffix(1);
+        if (text.back() == '.') text.remove_suffix(1);
     }
     out += text;
 }
@@ -74,6 +84,12 @@ void writeNode(std::string& out, const LayoutNode& node, int depth,
     if (node.text) {
         out += ",\n" + inner + "\"text\": ";
         writeString(out, node.text->text);
+        out += ",\n" + inner + "\"lines\": [";
+        for (std::size_t i = 0; i < node.text->lines.size(); ++i) {
+            if (i > 0) out += ", ";
+            writeString(out, node.text->lines[i]);
+        }
+        out += "]";
         out += ",\n" + inner + "\"fontSize\": ";
         writeNumber(out, node.text->fontSize);
         out += ",\n" + inner + "\"lineCount\": " + std::to_string(node.text->lineCount);

@@ -156,12 +156,36 @@ double PangoTextMeasurer::measureWidth(std::string_view text, const ResolvedFont
     });
 }
 
+// A layout that wraps and places clusters as the text is drawn: where digits are set in cells,
+// each digit is given its cell's width (a shape of that width, in place of the glyph), so that
+// line breaks and cluster positions are in the same advances as width() and runs().
+pango::LayoutPtr PangoTextMeasurer::measuringLayout(std::string_view text, const ResolvedFont& font) const {
+    pango::LayoutPtr layout = pango::createLayout(context_.get(), font, text);
+    const Face& info = face(font);
+    if (!info.emulatesTabularDigits || std::none_of(text.begin(), text.end(), isDigit)) return layout;
+    const auto units = [](double points) { return static_cast<int>(std::lround(points * PANGO_SCALE)); };
+    const int ascent = units(info.metrics.ascent);
+    PangoRectangle cell{0, -ascent, units(info.digitCell), ascent + units(info.metrics.descent)};
+    PangoAttrList* attributes = pango_attr_list_copy(pango_layout_get_attributes(layout.get()));
+    if (attributes == nullptr) attributes = pango_attr_list_new();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!isDigit(text[i])) continue;
+        PangoAttribute* shape = pango_attr_shape_new(&cell, &cell);
+        shape->start_index = static_cast<guint>(i);
+        shape->end_index = static_cast<guint>(i + 1);
+        pango_attr_list_insert(attributes, shape);
+    }
+    pango_layout_set_attributes(layout.get(), attributes);
+    pango_attr_list_unref(attributes);
+    return layout;
+}
+
 // A line holding one word too wide: its clusters, greedily, as many to a line as fit (at least
 // one).
 void PangoTextMeasurer::splitTooWide(std::string_view text, const ResolvedFont& font, const LineBreak& line,
                                      double maxWidth, std::vector<LineBreak>& out) const {
     const std::string_view content = text.substr(line.begin, line.end - line.begin);
-    const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, content);
+    const pango::LayoutPtr layout = measuringLayout(content, font);
     struct Cluster {
         std::size_t index;
         double x;
@@ -206,7 +230,7 @@ std::vector<LineBreak> PangoTextMeasurer::measureBreaks(std::string_view text, c
                                                         std::optional<double> maxWidth) const {
     const bool wraps = maxWidth && std::isfinite(*maxWidth);
     const double limit = wraps ? std::max(0.0, *maxWidth) : 0.0;
-    const pango::LayoutPtr layout = pango::createLayout(context_.get(), font, text);
+    const pango::LayoutPtr layout = measuringLayout(text, font);
     if (wraps) {
         // A hair over the width, so a text measured at its own width wraps the same again.
         const double units = std::ceil(limit * PANGO_SCALE) + 1;

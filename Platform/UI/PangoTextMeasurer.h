@@ -18,7 +18,8 @@ namespace ui {
 // measured (layout asks for the same ones many times in one pass).
 //
 // Tabular figures: where a face has no "tnum" feature (Quicksand), digits are set in cells as
-// wide as its zero, each centred in its cell and drawn as a run of its own.
+// wide as its zero, each centred in its cell and drawn as a run of its own; lines are broken
+// and measured in those cells too.
 // Lines break at word boundaries (Pango); a word too wide for a line alone is broken between
 // clusters here, which keeps very long words linear in time.
 class PangoTextMeasurer final : public TextMeasurer {
@@ -45,6 +46,7 @@ class PangoTextMeasurer final : public TextMeasurer {
 
     const Face& face(const ResolvedFont& font) const;
     [[nodiscard]] double pangoWidth(std::string_view text, const ResolvedFont& font) const;
+    [[nodiscard]] pango::LayoutPtr measuringLayout(std::string_view text, const ResolvedFont& font) const;
     [[nodiscard]] double measureWidth(std::string_view text, const ResolvedFont& font) const;
     [[nodiscard]] std::vector<LineBreak> measureBreaks(std::string_view text, const ResolvedFont& font,
                                                        std::optional<double> maxWidth) const;

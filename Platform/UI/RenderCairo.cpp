@@ -100,12 +100,18 @@ std::string validText(std::string_view text) {
     return result;
 }
 
-// A number for cairo's attribute syntax, independent of the C locale.
+// A number for cairo's attribute syntax, read the same in every numeric locale. Cairo reads a
+// number with a '.' by the locale's decimal separator (and refuses the tag under a decimal
+// comma), but one without it with sscanf, which takes an exponent in any locale: so three
+// decimals are written as digits times 1e-3 ("300.250" as "300250e-3", the same double).
 std::string attributeNumber(double v) {
     std::array<char, 64> buffer{};
     const auto [end, error] =
         std::to_chars(buffer.data(), buffer.data() + buffer.size(), v, std::chars_format::fixed, 3);
-    return error == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+    if (error != std::errc{}) return "0";
+    std::string digits(buffer.data(), end);
+    std::erase(digits, '.');
+    return digits + "e-3";
 }
 
 // Single-quoted string for cairo's attribute syntax: backslash escapes the next character.

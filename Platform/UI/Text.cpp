@@ -59,8 +59,9 @@ class TextElement final : public Element {
     [[nodiscard]] std::string type() const override { return "Text"; }
     void describe(LayoutNode& node) const override {
         LaidOutText text;
+        text.text = text_;
         if (placed_) {
-            text.text = placed_->shownText();
+            for (const TextLine& line : placed_->lines) text.lines.push_back(line.text);
             text.fontSize = placed_->font.size;
             text.lineCount = static_cast<int>(placed_->lines.size());
             text.truncated = placed_->truncated;

@@ -93,27 +93,42 @@ TEST(TextLayoutTest, TextWithoutALineLimitShrinksBeforeBreakingInsideAWord) {
     struct Case {
         const char* text;
         double width;
+        std::optional<double> height;
         double minimumScale;
         double fontSize;
         std::vector<std::string> lines;
+        bool truncated = false;
     };
     const Case cases[] = {
         // One word, 100 wide at 20 pt: it shrinks to fit whole rather than break.
-        {"ABCDEFGHIJ", 60, 0.5, 12, {"ABCDEFGHIJ"}},
+        {"ABCDEFGHIJ", 60, std::nullopt, 0.5, 12, {"ABCDEFGHIJ"}},
         // Below the factor the word still breaks, at the smallest size.
-        {"ABCDEFGHIJ", 40, 0.5, 10, {"ABCDEFGH", "IJ"}},
+        {"ABCDEFGHIJ", 40, std::nullopt, 0.5, 10, {"ABCDEFGH", "IJ"}},
         // Breaks between words are no reason to shrink.
-        {"ABCD EFGH", 50, 0.5, 20, {"ABCD", "EFGH"}},
+        {"ABCD EFGH", 50, std::nullopt, 0.5, 20, {"ABCD", "EFGH"}},
         // Without a factor nothing shrinks and the word breaks.
-        {"ABCDEFGHIJ", 60, 1.0, 20, {"ABCDEF", "GHIJ"}},
+        {"ABCDEFGHIJ", 60, std::nullopt, 1.0, 20, {"ABCDEF", "GHIJ"}},
+        // A word too long for a line at the smallest size goes on over as many lines as the
+        // height holds (a square, as a ring's label has)...
+        {"-9223372036854775808", 40, 40, 0.5, 10, {"-9223372", "03685477", "5808"}},
+        {"-9223372036854775808", 40, 30, 0.5, 10, {"-9223372", "03685477", "5808"}},
+        // ...and is cut short only when it holds no more.
+        {"-9223372036854775808", 40, 25, 0.5, 10, {"-9223372", "0368547…"}, true},
+        // A word that fits whole at some size down to the factor keeps whole in a square too.
+        {"123456789012", 80, 80, 0.5, 13.33, {"123456789012"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.width));
         const TextLayout layout =
-            lay(c.text, {c.width, std::nullopt}, TextLayoutOptions{.minimumScaleFactor = c.minimumScale});
-        EXPECT_LE(layout.font.size, c.fontSize + 1e-9) << c.text << " " << c.width;
-        EXPECT_GE(layout.font.size, c.fontSize * 0.995 - 1e-9) << c.text << " " << c.width;
-        EXPECT_EQ(lineTexts(layout), c.lines) << c.text << " " << c.width;
-        EXPECT_FALSE(layout.truncated) << c.text << " " << c.width;
+            lay(c.text, {c.width, c.height}, TextLayoutOptions{.minimumScaleFactor = c.minimumScale});
+        EXPECT_LE(layout.font.size, c.fontSize + 0.01);
+        EXPECT_GE(layout.font.size, c.fontSize * 0.995 - 0.01);
+        EXPECT_EQ(lineTexts(layout), c.lines);
+        EXPECT_EQ(layout.truncated, c.truncated);
+        EXPECT_LE(layout.size.width, c.width + 1e-9);
+        if (c.height) {
+            EXPECT_LE(layout.size.height, *c.height + 1e-9);
+        }
     }
 }
 
@@ -155,10 +170,12 @@ TEST(TextViewTest, FixedSizeVerticallyWrapsAndGrows) {
     const AnyView message = Text(verbatim("aaaa bbbb cccc")).font(points(20));
     // Offered 100 × 20: without fixedSize one line fits the height and the rest is cut.
     const LayoutResult cut = layOut(message.frame(100, 20), {300, 300});
-    EXPECT_EQ(only(cut, "Text").text->text, "aaaa bbbb…");
+    EXPECT_EQ(only(cut, "Text").text->text, "aaaa bbbb cccc");  // the text as set, whatever is shown
+    EXPECT_EQ(only(cut, "Text").text->lines, std::vector<std::string>{"aaaa bbbb…"});
     const LayoutResult grown = layOut(message.fixedSize(false, true).frame(100, 20), {300, 300});
     const LayoutNode& text = only(grown, "Text");
-    EXPECT_EQ(text.text->text, "aaaa bbbb\ncccc");
+    EXPECT_EQ(text.text->text, "aaaa bbbb cccc");
+    EXPECT_EQ(text.text->lines, (std::vector<std::string>{"aaaa bbbb", "cccc"}));
     EXPECT_EQ(text.text->lineCount, 2);
     EXPECT_NEAR(text.frame.height, 40, 1e-9);
     EXPECT_FALSE(text.text->truncated);
@@ -173,7 +190,7 @@ TEST(TextViewTest, InnermostEnvironmentSettingWins) {
             .minimumScaleFactor(1);
     const LayoutResult result = layOut(view.frame(60, 100), {300, 300});
     EXPECT_NEAR(nth(result, "Text", 0).text->fontSize, 10, 1e-9);
-    EXPECT_EQ(nth(result, "Text", 1).text->text, "outer…");
+    EXPECT_EQ(nth(result, "Text", 1).text->lines, std::vector<std::string>{"outer…"});
     EXPECT_NEAR(nth(result, "Text", 1).text->fontSize, 20, 1e-9);
 }
 

@@ -7,6 +7,7 @@
 
 #include "UI/PangoTextMeasurer.h"
 #include "UI/TextLayout.h"
+#include "UI/UTF8Text.h"
 #include "UI/Views.h"
 
 namespace ui {
@@ -65,6 +66,48 @@ TEST(TextPangoTest, MonospacedDigitsHaveEqualWidths) {
     const ResolvedFont inter = Font::system(30).monospacedDigit().resolve();
     EXPECT_EQ(measurer.runs("1010", inter).size(), 1u);  // Inter has them: drawn as one run
     EXPECT_NEAR(measurer.width("1010", inter), measurer.width("8989", inter), 1e-6);
+}
+
+TEST(TextPangoTest, DigitCellsBreakAndMeasureTheSame) {
+    // Lines of digits set in cells are broken in the cells' advances: none is wider than the
+    // width it was broken to, each is as wide as width() says, and a number broken inside (one
+    // word) fills each line with as many digits as fit.
+    struct Case {
+        const char* text;
+        double width;
+        bool oneWord;
+    };
+    const Case cases[] = {
+        {"-9223372036854775808", 57, true}, {"-9223372036854775808", 83, true},
+        {"123456789012", 57, true},         {"123456789012", 83, true},
+        {"111111111111111", 40, true},      {"1111 8888 1111 8888", 60, false},
+        {"a1b1c1d1 11 x", 30, false},
+    };
+    const PangoTextMeasurer measurer;
+    for (const Case& c : cases) {
+        for (const double size : {23.1, 11.55, 14.85}) {
+            SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width) + " at " +
+                         std::to_string(size));
+            const ResolvedFont font =
+                Font::system(size, Font::Weight::bold, Font::Design::rounded).monospacedDigit().resolve();
+            const std::string_view text = c.text;
+            const std::vector<LineBreak> lines = measurer.breakLines(text, font, c.width);
+            std::string joined;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string_view line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
+                joined += line;
+                const std::string_view visible = detail::trimmedTrailingSpace(line);
+                EXPECT_NEAR(lines[i].width, measurer.width(visible, font), 1e-6) << visible;
+                EXPECT_LE(lines[i].width, c.width + 1e-6) << visible;
+                if (c.oneWord && i + 1 < lines.size()) {
+                    const std::string_view longer = text.substr(lines[i].begin, visible.size() + 1);
+                    EXPECT_GT(measurer.width(longer, font), c.width)
+                        << visible << " could take another digit";
+                }
+            }
+            EXPECT_EQ(joined, text);
+        }
+    }
 }
 
 TEST(TextPangoTest, WrapsAtWordsAndRewrapsTheSameAtItsOwnWidth) {

@@ -108,9 +108,12 @@ TEST(WidgetViewLayout, RingLabelIsThreePointThreeLineWidthsAndShrinksWhenItDoesN
             }
         }
         ASSERT_NE(label, nullptr);
-        std::string digits = label->text->text;
-        std::erase(digits, '\n');
+        const std::string digits = label->text->text;
         EXPECT_EQ(digits, std::to_string(c.score));
+        std::string joined;
+        for (const std::string& line : label->text->lines) joined += line;
+        EXPECT_EQ(joined, digits);
+        EXPECT_EQ(label->text->lineCount, static_cast<int>(label->text->lines.size()));
         EXPECT_FALSE(label->text->truncated);
         if (c.shrinks) {
             EXPECT_LT(label->text->fontSize, nominal);
@@ -166,7 +169,9 @@ TEST(WidgetViewLayout, GradeTitleShrinksToSeventyPerCentThenIsCutShort) {
             EXPECT_DOUBLE_EQ(title->text->fontSize, nominal);
         } else if (c.truncated) {
             EXPECT_DOUBLE_EQ(title->text->fontSize, nominal * 0.7);
-            EXPECT_TRUE(title->text->text.ends_with("…")) << title->text->text;
+            EXPECT_EQ(title->text->text, "Excellent");
+            ASSERT_EQ(title->text->lines.size(), 1U);
+            EXPECT_TRUE(title->text->lines[0].ends_with("…")) << title->text->lines[0];
         } else {
             // Shrunk just enough, to within the search's half per cent.
             EXPECT_LE(title->text->fontSize, nominal * offered / idealWidth + 1e-9);
@@ -214,19 +219,20 @@ TEST(WidgetViewLayout, LongJunkLineWrapsOntoASecondLineAndNoFurther) {
     // spacer's minimum: 90 at 300 wide, room for 15 glyphs; 60 at 270 wide, room for 10.
     struct Case {
         double widgetWidth;
-        std::string line;
+        std::vector<std::string> lines;
         bool truncated;
     };
     const Case cases[] = {
-        {300, "4.2 GB of junk\nto clean", false},
-        {270, "4.2 GB of\njunk to c…", true},
+        {300, {"4.2 GB of junk", "to clean"}, false},
+        {270, {"4.2 GB of", "junk to c…"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widgetWidth);
         const ui::LayoutResult result =
             layOutAt(snapshot(), WidgetFamily::systemMedium, {c.widgetWidth, 170});
-        const ui::LayoutNode* line = textNode(result, c.line);
+        const ui::LayoutNode* line = textNode(result, "4.2 GB of junk to clean");
         ASSERT_NE(line, nullptr) << result.dumpJSON();
+        EXPECT_EQ(line->text->lines, c.lines);
         EXPECT_EQ(line->text->lineCount, 2);
         EXPECT_EQ(line->text->truncated, c.truncated);
         EXPECT_DOUBLE_EQ(line->frame.height, 24);  // never clipped: the row grows to two lines
@@ -330,7 +336,7 @@ TEST(WidgetViewLayout, EmptyStateMessageWrapsOntoMoreLinesInANarrowWidgetAndIsNe
     EXPECT_GE(all[1]->text->lineCount, 5);
     EXPECT_FALSE(all[1]->text->truncated);
     EXPECT_DOUBLE_EQ(all[1]->text->fontSize, 16);
-    EXPECT_EQ(all[1]->text->text.find("…"), std::string::npos);
+    for (const std::string& line : all[1]->text->lines) EXPECT_EQ(line.find("…"), std::string::npos) << line;
 }
 
 TEST(WidgetViewLayout, EveryFamilyButSmallGetsTheMediumLayout) {

@@ -3,7 +3,9 @@
 // threshold; the empty state's cyan glow; the host's appearance and the accented mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -55,9 +57,17 @@ const ui::TextCommand* titleCommand(const ui::DisplayList& list) {
     return found;
 }
 
+// The text node that drew the title's line.
 const ui::LayoutNode* titleNode(const Picture& picture) {
     const ui::TextCommand* command = titleCommand(picture.rendering.displayList);
-    return command == nullptr ? nullptr : testing::textNode(picture.rendering.content, command->text);
+    if (command == nullptr) return nullptr;
+    for (const ui::LayoutNode* node : picture.rendering.content.find("Text")) {
+        if (node->text && std::find(node->text->lines.begin(), node->text->lines.end(), command->text) !=
+                              node->text->lines.end()) {
+            return node;
+        }
+    }
+    return nullptr;
 }
 
 // Pixels of the title's lower half whose colour is the title's gradient at their row, as a fully
@@ -142,6 +152,56 @@ TEST(WidgetViewPicture, GradeColourOfRingTitleAndGlowChangesExactlyAtTheThreshol
                     EXPECT_NE(glow, anchorGlows[i]) << "anchor " << anchors[i];
                 }
             }
+        }
+    }
+}
+
+TEST(WidgetViewPicture, RingLabelTooWideForTheRingWrapsAtHalfSizeInsideItsInsetSquare) {
+    // Quicksand sets digits in cells as wide as its zero, and the label is broken in the same
+    // cells it is measured and drawn in.
+    struct Case {
+        std::int64_t score;
+        int lineCount;
+        bool shrunk;
+    };
+    const Case cases[] = {
+        {100, 1, false},
+        {123456789012, 2, true},
+        {std::numeric_limits<std::int64_t>::min(), 3, true},
+        {std::numeric_limits<std::int64_t>::max(), 3, true},
+    };
+    for (const WidgetFamily family : families) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(widgetkit::name(family)) + " score " + std::to_string(c.score));
+            const Picture picture = draw(snapshot(c.score), family);
+            const ui::Rect ring = only(picture.rendering.content, "WidgetRing").frame;
+            const double inset = lineWidth(family) / 2;
+            const ui::Rect square{ring.x + inset, ring.y + inset, ring.width - 2 * inset,
+                                  ring.height - 2 * inset};
+            auto inside = [&](const ui::Rect& r) {
+                return r.x >= square.x - 1e-9 && r.maxX() <= square.maxX() + 1e-9 && r.y >= square.y - 1e-9 &&
+                       r.maxY() <= square.maxY() + 1e-9;
+            };
+            const std::string digits = std::to_string(c.score);
+            const ui::LayoutNode* label = testing::textNode(picture.rendering.content, digits);
+            ASSERT_NE(label, nullptr);
+            std::string joined;
+            for (const std::string& line : label->text->lines) joined += line;
+            EXPECT_EQ(joined, digits);
+            EXPECT_EQ(label->text->lineCount, c.lineCount);
+            EXPECT_FALSE(label->text->truncated);
+            const double nominal = lineWidth(family) * 3.3;
+            EXPECT_NEAR(label->text->fontSize, c.shrunk ? nominal / 2 : nominal, 1e-9);
+            EXPECT_TRUE(inside(label->frame));
+            // Every digit as drawn, too.
+            int runs = 0;
+            for (const ui::DisplayCommand& command : picture.rendering.displayList.commands) {
+                const auto* run = std::get_if<ui::TextCommand>(&command);
+                if (run == nullptr || !ring.contains(run->origin)) continue;
+                ++runs;
+                EXPECT_TRUE(inside(run->bounds)) << run->text;
+            }
+            EXPECT_EQ(runs, static_cast<int>(digits.size()));
         }
     }
 }
