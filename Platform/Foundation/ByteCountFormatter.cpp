@@ -20,9 +20,10 @@ std::string grouped(std::uint64_t value) {
     std::string digits = std::to_string(value);
     std::string result;
     result.reserve(digits.size() + digits.size() / 3);
-    const std::size_t lead = digits.size() % 3;
+    // A comma goes before every digit that has a multiple of three digits after it; counting from the
+    // end keeps the arithmetic unsigned without wrapping.
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0) result += ',';
+        if (i != 0 && (digits.size() - i) % 3 == 0) result += ',';
         result += digits[i];
     }
     return result;

@@ -17,6 +17,37 @@
 namespace foundation {
 namespace {
 
+class FileErrorCategory final : public std::error_category {
+  public:
+    [[nodiscard]] const char* name() const noexcept override { return "foundation.file"; }
+    [[nodiscard]] std::string message(int condition) const override {
+        switch (static_cast<FileError>(condition)) {
+            case FileError::namedPipe:
+                return "a named pipe, not a regular file";
+            case FileError::device:
+                return "a device, not a regular file";
+            case FileError::socket:
+                return "a socket, not a regular file";
+            case FileError::notRegularFile:
+                return "not a regular file";
+            case FileError::tooLarge:
+                return "larger than 1 MiB";
+        }
+        return "unknown file error";
+    }
+    // A file over the limit also compares equal to std::errc::file_too_large.
+    [[nodiscard]] std::error_condition default_error_condition(int condition) const noexcept override {
+        if (static_cast<FileError>(condition) == FileError::tooLarge) return std::errc::file_too_large;
+        return {condition, *this};
+    }
+};
+static_assert(kMaximumWholeFileSize == 1024 * 1024, "the message names the limit");
+
+// The errno of the call that just failed.
+std::error_code lastError() {
+    return {errno, std::generic_category()};
+}
+
 // Closes a descriptor on every path out of a function.
 class FileDescriptor {
   public:
@@ -46,13 +77,14 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
     return descriptor;
 }
 
-bool writeAll(int descriptor, std::string_view bytes) {
+bool writeAll(int descriptor, std::string_view bytes, std::error_code& error) {
     const char* data = bytes.data();
     std::size_t remaining = bytes.size();
     while (remaining > 0) {
         const ssize_t written = ::write(descriptor, data, remaining);
         if (written < 0) {
             if (errno == EINTR) continue;
+            error = lastError();
             return false;
         }
         data += written;
@@ -61,11 +93,12 @@ bool writeAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-bool fsyncRetrying(int descriptor) {
+bool fsyncRetrying(int descriptor, std::error_code& error) {
     int result = 0;
     do {
         result = ::fsync(descriptor);
     } while (result != 0 && errno == EINTR);
+    if (result != 0) error = lastError();
     return result == 0;
 }
 
@@ -96,13 +129,14 @@ std::string temporaryName(const std::filesystem::path& target, unsigned attempt)
 // Reads the size fstat reported and no more: no second read is spent confirming the end. Content
 // added meanwhile is left out (the first `size` bytes are as good a snapshot as any); a file that
 // shrank ends early at its new end.
-std::optional<std::string> readReportedSize(int descriptor, std::size_t size) {
+std::optional<std::string> readReportedSize(int descriptor, std::size_t size, std::error_code& error) {
     std::string bytes(size, '\0');
     std::size_t total = 0;
     while (total < size) {
         const ssize_t count = ::read(descriptor, bytes.data() + total, size - total);
         if (count < 0) {
             if (errno == EINTR) continue;
+            error = lastError();
             return std::nullopt;
         }
         if (count == 0) break;
@@ -114,7 +148,7 @@ std::optional<std::string> readReportedSize(int descriptor, std::size_t size) {
 
 // For a file that reports no size: empty, or generated as it is read (/proc, /sys). Read until the
 // end, in growing steps, but never more than one byte over the limit, which then makes it absent.
-std::optional<std::string> readToEnd(int descriptor) {
+std::optional<std::string> readToEnd(int descriptor, std::error_code& error) {
     const std::size_t limit = kMaximumWholeFileSize + 1;
     std::string bytes(std::min(std::size_t{4096}, limit), '\0');
     std::size_t total = 0;
@@ -126,33 +160,84 @@ std::optional<std::string> readToEnd(int descriptor) {
         const ssize_t count = ::read(descriptor, bytes.data() + total, bytes.size() - total);
         if (count < 0) {
             if (errno == EINTR) continue;
+            error = lastError();
             return std::nullopt;
         }
         if (count == 0) break;
         total += static_cast<std::size_t>(count);
     }
-    if (total > kMaximumWholeFileSize) return std::nullopt;
+    if (total > kMaximumWholeFileSize) {
+        error = FileError::tooLarge;
+        return std::nullopt;
+    }
     bytes.resize(total);
     return bytes;
 }
 
+// Why a file that is no regular file cannot be read, by its kind.
+std::error_code notRegularFile(mode_t mode) {
+    if (S_ISDIR(mode)) return {EISDIR, std::generic_category()};
+    if (S_ISFIFO(mode)) return FileError::namedPipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileError::device;
+    if (S_ISSOCK(mode)) return FileError::socket;
+    return FileError::notRegularFile;
+}
+
 }  // namespace
 
+const std::error_category& fileErrorCategory() {
+    static const FileErrorCategory category;
+    return category;
+}
+
+std::error_code make_error_code(FileError error) {
+    return {static_cast<int>(error), fileErrorCategory()};
+}
+
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    return readWholeFile(path.c_str());
+    std::error_code error;
+    return readWholeFile(path.c_str(), error);
 }
 
 std::optional<std::string> readWholeFile(const char* path) {
+    std::error_code error;
+    return readWholeFile(path, error);
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error) {
+    return readWholeFile(path.c_str(), error);
+}
+
+std::optional<std::string> readWholeFile(const char* path, std::error_code& error) {
+    error.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer. The file type is checked on the open
     // descriptor, so a swap of the path between check and read cannot slip a FIFO or device in.
     FileDescriptor file(openRetrying(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kMaximumWholeFileSize)
+    if (file.get() < 0) {
+        error = lastError();
+        // A socket cannot be opened at all (ENXIO, "No such device or address"): name it instead.
+        struct stat status {};
+        if (error == std::errc::no_such_device_or_address && ::stat(path, &status) == 0 &&
+            S_ISSOCK(status.st_mode)) {
+            error = FileError::socket;
+        }
         return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        error = lastError();
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = notRegularFile(status.st_mode);
+        return std::nullopt;
+    }
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > kMaximumWholeFileSize) {
+        error = FileError::tooLarge;
+        return std::nullopt;
+    }
     const auto size = static_cast<std::size_t>(status.st_size);
-    return size > 0 ? readReportedSize(file.get(), size) : readToEnd(file.get());
+    return size > 0 ? readReportedSize(file.get(), size, error) : readToEnd(file.get(), error);
 }
 
 namespace {
@@ -160,12 +245,14 @@ namespace {
 // Gives a finished unnamed file (O_TMPFILE) a temporary name in `folder`, for the rename.
 // /proc/self/fd lets an unprivileged process link it (AT_EMPTY_PATH needs a capability).
 std::optional<std::filesystem::path> linkUnnamedFile(int descriptor, const std::filesystem::path& folder,
-                                                     const std::filesystem::path& path) {
+                                                     const std::filesystem::path& path,
+                                                     std::error_code& error) {
     const std::string procPath = "/proc/self/fd/" + std::to_string(descriptor);
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
         std::filesystem::path temporary = folder / temporaryName(path, attempt);
         if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return temporary;
+        error = lastError();
         if (errno != EEXIST) return std::nullopt;
     }
     return std::nullopt;
@@ -176,31 +263,43 @@ std::optional<std::filesystem::path> linkUnnamedFile(int descriptor, const std::
 // falls back to a named temporary file where the file system or /proc does not allow this.
 std::optional<std::filesystem::path> writeUnnamedTemporary(const std::filesystem::path& folder,
                                                            const std::filesystem::path& path,
-                                                           std::string_view bytes, bool& failed) {
+                                                           std::string_view bytes, bool& failed,
+                                                           std::error_code& error) {
     FileDescriptor file(openRetrying(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
-    if (file.get() < 0) return std::nullopt;
-    if (!writeAll(file.get(), bytes) || !fsyncRetrying(file.get())) {
+    if (file.get() < 0) {
+        error = lastError();
+        return std::nullopt;
+    }
+    if (!writeAll(file.get(), bytes, error) || !fsyncRetrying(file.get(), error)) {
         failed = true;  // a write error would recur with a named file too
         return std::nullopt;
     }
-    return linkUnnamedFile(file.get(), folder, path);
+    return linkUnnamedFile(file.get(), folder, path, error);
 }
 
 // A temporary file created by name, written whole and synced.
 std::optional<std::filesystem::path> writeNamedTemporary(const std::filesystem::path& folder,
                                                          const std::filesystem::path& path,
-                                                         std::string_view bytes) {
+                                                         std::string_view bytes, std::error_code& error) {
     std::filesystem::path temporary;
     int descriptor = -1;
     for (unsigned attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
         temporary = folder / temporaryName(path, attempt);
         descriptor =
             openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (descriptor < 0 && errno != EEXIST) return std::nullopt;
+        if (descriptor < 0) {
+            error = lastError();
+            if (errno != EEXIST) return std::nullopt;
+        }
     }
     if (descriptor < 0) return std::nullopt;
     FileDescriptor file(descriptor);
-    if (!writeAll(file.get(), bytes) || !fsyncRetrying(file.get()) || !file.close()) {
+    bool written = writeAll(file.get(), bytes, error) && fsyncRetrying(file.get(), error);
+    if (written && !file.close()) {
+        error = lastError();
+        written = false;
+    }
+    if (!written) {
         ::unlink(temporary.c_str());
         return std::nullopt;
     }
@@ -210,30 +309,61 @@ std::optional<std::filesystem::path> writeNamedTemporary(const std::filesystem::
 }  // namespace
 
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    if (path.filename().empty()) return false;
+    std::error_code error;
+    return writeAtomically(path, bytes, error);
+}
+
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error) {
+    error.clear();
+    if (path.filename().empty()) {
+        // No name to write: nothing at all, or a folder ("dir/").
+        error = std::make_error_code(path.empty() ? std::errc::no_such_file_or_directory
+                                                  : std::errc::is_a_directory);
+        return false;
+    }
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 
     bool failed = false;
-    std::optional<std::filesystem::path> temporary = writeUnnamedTemporary(folder, path, bytes, failed);
-    if (!temporary && !failed) temporary = writeNamedTemporary(folder, path, bytes);
+    std::optional<std::filesystem::path> temporary =
+        writeUnnamedTemporary(folder, path, bytes, failed, error);
+    if (!temporary && !failed) {
+        // The named file's failure is the one to report: the unnamed one may just be unsupported.
+        error.clear();
+        temporary = writeNamedTemporary(folder, path, bytes, error);
+    }
     if (!temporary) return false;
     if (::rename(temporary->c_str(), path.c_str()) != 0) {
+        error = lastError();
         ::unlink(temporary->c_str());
         return false;
     }
+    error.clear();
     // The rename is durable only once the folder's entry is on disk. Failing that, the new content
     // is in place all the same, so the write still counts as done.
     FileDescriptor directory(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() >= 0) fsyncRetrying(directory.get());
+    std::error_code ignored;
+    if (directory.get() >= 0) fsyncRetrying(directory.get(), ignored);
     return true;
 }
 
 bool createDirectories(const std::filesystem::path& path) {
     std::error_code error;
+    return createDirectories(path, error);
+}
+
+bool createDirectories(const std::filesystem::path& path, std::error_code& error) {
+    error.clear();
+    if (path.empty()) {
+        error = std::make_error_code(std::errc::no_such_file_or_directory);
+        return false;
+    }
     std::filesystem::create_directories(path, error);
+    if (error) return false;
     // create_directories reports no error for an existing folder; confirm it is one.
-    return std::filesystem::is_directory(path, error);
+    if (std::filesystem::is_directory(path, error)) return true;
+    if (!error) error = std::make_error_code(std::errc::file_exists);
+    return false;
 }
 
 }  // namespace foundation

@@ -5,6 +5,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+namespace foundation {
+
+// readWholeFile's own reasons for refusing a file that opened: codes of fileErrorCategory(), so that
+// `error.message()` says what was wrong ("cannot read 'x': a named pipe, not a regular file").
+enum class FileError : int {
+    namedPipe = 1,  // a FIFO
+    device,         // a character or block device
+    socket,
+    notRegularFile,  // any other kind that is neither a folder nor a regular file
+    tooLarge,        // more than kMaximumWholeFileSize bytes; equal to std::errc::file_too_large
+};
+const std::error_category& fileErrorCategory();
+std::error_code make_error_code(FileError error);
+
+}  // namespace foundation
+
+template <>
+struct std::is_error_code_enum<foundation::FileError> : std::true_type {};
 
 namespace foundation {
 
@@ -21,6 +41,11 @@ inline constexpr std::size_t kMaximumWholeFileSize = std::size_t{1024} * 1024;
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 // The same for a path already in the system's form, with no std::filesystem::path built for it.
 std::optional<std::string> readWholeFile(const char* path);
+// The same, saying why the content is absent: `error` is the errno of the failing call (generic
+// category: ENOENT, EACCES, ENAMETOOLONG, ELOOP, EIO, ...), EISDIR for a folder, or a FileError for a
+// named pipe, device, socket or a file over the limit. Cleared when the content is there.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error);
+std::optional<std::string> readWholeFile(const char* path, std::error_code& error);
 
 // Replaces the file at path with bytes in one step: a reader sees the old or the new content whole,
 // never a part. The bytes go to a uniquely named temporary file in the same folder (created
@@ -28,9 +53,16 @@ std::optional<std::string> readWholeFile(const char* path);
 // is then flushed too. On any failure the temporary file is removed, the target is left exactly as it
 // was, and the answer is false. A symbolic link at the path is replaced, not written through.
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The same, with the errno of the step that failed in `error` (ENOENT or ENOTDIR for a missing
+// folder, EACCES, ENOSPC, EDQUOT, EIO, EISDIR for a folder at the path or a path ending in a
+// separator, ...); cleared on success.
+bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error);
 
 // Creates the folder and every missing folder above it with default permissions (0777 less the
 // umask). True when the folder exists afterwards; an existing folder is no failure.
 bool createDirectories(const std::filesystem::path& path);
+// The same, with the reason in `error` when false (ENOTDIR when something other than a folder is at
+// the path or above it, EACCES, ENOENT for an empty path, ...); cleared on success.
+bool createDirectories(const std::filesystem::path& path, std::error_code& error);
 
 }  // namespace foundation

@@ -8,6 +8,9 @@ namespace foundation {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
+// 0000-01-01T00:00:00Z and 9999-12-31T23:59:59Z: the instants whose UTC year has four digits.
+constexpr std::int64_t kFirstWritableSecond = -62'167'219'200;
+constexpr std::int64_t kLastWritableSecond = 253'402'300'799;
 
 struct CivilDate {
     std::int64_t year;
@@ -161,6 +164,9 @@ std::optional<Date> parse(std::string_view text, bool allowFraction) {
     const std::int64_t seconds = daysFromCivil(*year, *month, *day) * kSecondsPerDay +
                                  static_cast<std::int64_t>(*hour * 3600 + *minute * 60 + *second) -
                                  offsetSeconds;
+    // The written form is UTC: an offset that carries the instant out of the four-digit years would
+    // read a date that cannot be written back.
+    if (seconds < kFirstWritableSecond || seconds > kLastWritableSecond) return std::nullopt;
     return Date::fromSecondsAndNanoseconds(seconds, nanoseconds);
 }
 

@@ -24,10 +24,11 @@ bool iso8601Representable(const Date& date);
 // "Z" or "z" or a numeric offset "+HH:MM", "-HH:MM", "+HHMM". Refused: anything that is not a real
 // calendar date-time (month 13, 30 February, hour 24, second 60), a space or lower-case "t" for "T",
 // a missing zone, any text after the zone, and a fraction of a second: the platform's strategy for
-// JSON dates takes none and our writer never produces one.
+// JSON dates takes none and our writer never produces one. Also refused: an instant outside the UTC
+// years 0000 ... 9999 ("9999-12-31T23:59:59-00:01"), so every date read can be written again.
 std::optional<Date> parseISO8601(std::string_view text);
 // As parseISO8601, but also takes a fraction of a second of 1 to 9 digits after the seconds
-// ("2024-05-01T09:30:00.123Z"), so the host's own output can be read back.
+// ("2024-05-01T09:30:00.123Z"), so the host's own output can be read back. The same years only.
 std::optional<Date> parseISO8601WithFractionalSeconds(std::string_view text);
 
 }  // namespace foundation

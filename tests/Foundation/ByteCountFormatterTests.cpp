@@ -62,20 +62,80 @@ TEST(ByteCountFormatter, FileStyle) {
               "4.2 GB");
 }
 
+TEST(ByteCountFormatter, GroupsWholePartsOfEveryLengthInEveryUnit) {
+    // One, two, three and four digits before the point (the unit changes before a fifth). Two digits
+    // once came out as "8,3".
+    struct Case {
+        std::int64_t count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {5, "5 bytes"},
+        {45, "45 bytes"},
+        {450, "450 bytes"},
+        {5'000, "5 KB"},
+        {45'000, "45 KB"},
+        {450'000, "450 KB"},
+        {999'999, "1,000 KB"},
+        {8'300'000, "8.3 MB"},
+        {83'100'000, "83.1 MB"},
+        {831'000'000, "831 MB"},
+        {999'950'000, "1,000 MB"},
+        {8'310'000'000, "8.31 GB"},
+        {45'000'000'000, "45 GB"},
+        {83'140'000'000, "83.14 GB"},
+        {831'400'000'000, "831.4 GB"},
+        {999'995'000'000, "1,000 GB"},
+        {-83'140'000'000, "-83.14 GB"},
+        {2'000'000'000'000, "2 TB"},
+        {23'450'000'000'000, "23.45 TB"},
+        {234'000'000'000'000, "234 TB"},
+        {999'995'000'000'000, "1,000 TB"},
+        {2'340'000'000'000'000, "2.34 PB"},
+        {23'000'000'000'000'000, "23 PB"},
+        {234'560'000'000'000'000, "234.56 PB"},
+        {999'995'000'000'000'000, "1,000 PB"},
+        {9'000'000'000'000'000'000, "9 EB"},  // the largest count has one digit in EB
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ByteCountFormatter::stringFromByteCount(c.count, ByteCountFormatter::CountStyle::file),
+                  c.text)
+            << c.count;
+    }
+}
+
 TEST(ByteCountFormatter, BinaryStylesCount1024ToTheKilo) {
     struct Case {
         std::int64_t count;
         const char* text;
     };
     const Case cases[] = {
-        {1023, "1,023 bytes"}, {1024, "1 KB"},        {1536, "2 KB"},
-        {1'048'576, "1 MB"},   {1'572'864, "1.5 MB"}, {1'073'741'824, "1 GB"},
+        {1023, "1,023 bytes"},
+        {1000, "1,000 bytes"},
+        {1024, "1 KB"},
+        {1536, "2 KB"},
+        {46'080, "45 KB"},
+        {1'048'575, "1,024 KB"},
+        {1'048'576, "1 MB"},
+        {1'572'864, "1.5 MB"},
+        {47'185'920, "45 MB"},
+        {1'073'741'823, "1,024 MB"},
+        {1'073'741'824, "1 GB"},
+        {48'318'382'080, "45 GB"},
+        {1'099'511'627'775, "1,024 GB"},
+        {49'478'023'249'920, "45 TB"},
+        {1'125'899'906'842'623, "1,024 TB"},
+        {50'665'495'807'918'080, "45 PB"},
+        {1'152'921'504'606'846'975, "1,024 PB"},
+        {std::numeric_limits<std::int64_t>::max(), "8 EB"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ByteCountFormatter::stringFromByteCount(c.count, ByteCountFormatter::CountStyle::memory),
-                  c.text);
+                  c.text)
+            << c.count;
         EXPECT_EQ(ByteCountFormatter::stringFromByteCount(c.count, ByteCountFormatter::CountStyle::binary),
-                  c.text);
+                  c.text)
+            << c.count;
     }
 }
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "Foundation/TemporaryFolder.h"  // tests/Foundation
@@ -29,6 +31,29 @@ std::vector<std::string> entries(const std::filesystem::path& folder) {
 bool runningAsRoot() {
     return ::geteuid() == 0;
 }
+
+// A Unix socket bound at path, closed (the name stays) at the end.
+class BoundSocket {
+  public:
+    explicit BoundSocket(const std::filesystem::path& path) : descriptor_(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string text = path.string();
+        if (descriptor_ < 0 || text.size() >= sizeof address.sun_path) return;
+        text.copy(address.sun_path, text.size());
+        bound_ = ::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    BoundSocket(const BoundSocket&) = delete;
+    BoundSocket& operator=(const BoundSocket&) = delete;
+    ~BoundSocket() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    [[nodiscard]] bool bound() const { return bound_; }
+
+  private:
+    int descriptor_;
+    bool bound_ = false;
+};
 
 TEST(ReadWholeFile, ReadsRegularFilesAndFollowsSymlinks) {
     const TemporaryFolder folder;
@@ -77,12 +102,71 @@ TEST(ReadWholeFile, AnythingButASmallRegularFileIsAbsentAtOnce) {
     EXPECT_FALSE(foundation::readWholeFile(folder.path() / "missing" / "below"));
 }
 
+TEST(ReadWholeFile, SaysWhyTheContentIsAbsent) {
+    const TemporaryFolder folder;
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder.path() / "folder");
+    std::filesystem::create_symlink("/dev/null", folder.path() / "device");
+    std::filesystem::create_symlink(folder.path() / "nowhere", folder.path() / "dangling");
+    std::filesystem::create_symlink(folder.path() / "loop", folder.path() / "loop");
+    writePlain(folder.path() / "plain", "x");
+    writePlain(folder.path() / "justOver", std::string(foundation::kMaximumWholeFileSize + 1, 'x'));
+    const BoundSocket socket(folder.path() / "socket");
+    ASSERT_TRUE(socket.bound());
+
+    struct Case {
+        std::filesystem::path path;
+        std::error_code error;
+        const char* message;
+    };
+    const Case cases[] = {
+        {folder.path() / "missing", std::make_error_code(std::errc::no_such_file_or_directory),
+         "No such file or directory"},
+        {folder.path() / "missing" / "below", std::make_error_code(std::errc::no_such_file_or_directory),
+         "No such file or directory"},
+        {"", std::make_error_code(std::errc::no_such_file_or_directory), "No such file or directory"},
+        {folder.path() / "dangling", std::make_error_code(std::errc::no_such_file_or_directory),
+         "No such file or directory"},
+        {folder.path() / "plain" / "below", std::make_error_code(std::errc::not_a_directory),
+         "Not a directory"},
+        {folder.path() / "loop", std::make_error_code(std::errc::too_many_symbolic_link_levels),
+         "Too many levels of symbolic links"},
+        {folder.path() / std::string(300, 'n'), std::make_error_code(std::errc::filename_too_long),
+         "File name too long"},
+        {folder.path() / "folder", std::make_error_code(std::errc::is_a_directory), "Is a directory"},
+        {folder.path() / "fifo", foundation::FileError::namedPipe, "a named pipe, not a regular file"},
+        {folder.path() / "device", foundation::FileError::device, "a device, not a regular file"},
+        {folder.path() / "socket", foundation::FileError::socket, "a socket, not a regular file"},
+        {folder.path() / "justOver", foundation::FileError::tooLarge, "larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        std::error_code error = std::make_error_code(std::errc::io_error);  // replaced, not kept
+        EXPECT_FALSE(foundation::readWholeFile(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path << ": " << error.message();
+        EXPECT_EQ(error.message(), c.message) << c.path;
+        // The path in the system's form says the same.
+        std::error_code plain;
+        EXPECT_FALSE(foundation::readWholeFile(c.path.c_str(), plain));
+        EXPECT_EQ(plain, c.error) << c.path;
+    }
+
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "plain", error), "x");
+    EXPECT_FALSE(error);  // cleared on success
+    EXPECT_EQ(foundation::fileErrorCategory().name(), std::string("foundation.file"));
+    EXPECT_EQ(std::error_code(foundation::FileError::tooLarge), std::errc::file_too_large);
+    EXPECT_NE(std::error_code(foundation::FileError::namedPipe), std::errc::file_too_large);
+}
+
 TEST(ReadWholeFile, UnreadableFileIsAbsent) {
     if (runningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
     const TemporaryFolder folder;
     writePlain(folder.path() / "secret", "x");
     std::filesystem::permissions(folder.path() / "secret", std::filesystem::perms::none);
     EXPECT_FALSE(foundation::readWholeFile(folder.path() / "secret"));
+    std::error_code error;
+    EXPECT_FALSE(foundation::readWholeFile(folder.path() / "secret", error));
+    EXPECT_EQ(error, std::errc::permission_denied);
 }
 
 TEST(WriteAtomically, CreatesAndReplacesWholeLeavingNoTemporaryFile) {
@@ -123,6 +207,35 @@ TEST(WriteAtomically, FailureLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(foundation::readWholeFile(folder.path() / "plain"), "not a folder");
 }
 
+TEST(WriteAtomically, SaysWhyItFailed) {
+    const TemporaryFolder folder;
+    writePlain(folder.path() / "plain", "not a folder");
+    std::filesystem::create_directory(folder.path() / "taken");
+    struct Case {
+        std::filesystem::path path;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {folder.path() / "plain" / "widget.json", std::errc::not_a_directory},
+        {folder.path() / "missing" / "widget.json", std::errc::no_such_file_or_directory},
+        {folder.path() / "taken", std::errc::is_a_directory},  // a folder in the way of the rename
+        {folder.path() / "taken" / "", std::errc::is_a_directory},
+        {"", std::errc::no_such_file_or_directory},
+        {folder.path() / std::string(300, 'n'), std::errc::filename_too_long},
+    };
+    for (const Case& c : cases) {
+        std::error_code error;
+        EXPECT_FALSE(foundation::writeAtomically(c.path, "x", error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path << ": " << error.message();
+    }
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"plain", "taken"}));
+
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    EXPECT_TRUE(foundation::writeAtomically(folder.path() / "widget.json", "new", error));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(foundation::readWholeFile(folder.path() / "widget.json"), "new");
+}
+
 TEST(WriteAtomically, ReadOnlyFolderKeepsTheOldFile) {
     if (runningAsRoot()) GTEST_SKIP() << "permissions do not stop root";
     const TemporaryFolder folder;
@@ -131,6 +244,9 @@ TEST(WriteAtomically, ReadOnlyFolderKeepsTheOldFile) {
     std::filesystem::permissions(folder.path(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_FALSE(foundation::writeAtomically(target, "new"));
+    std::error_code error;
+    EXPECT_FALSE(foundation::writeAtomically(target, "new", error));
+    EXPECT_EQ(error, std::errc::permission_denied);
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(foundation::readWholeFile(target), "old");
     EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"widget.json"});
@@ -164,6 +280,27 @@ TEST(CreateDirectories, CreatesTheChainAndAcceptsAnExistingFolder) {
     writePlain(folder.path() / "file", "x");
     EXPECT_FALSE(foundation::createDirectories(folder.path() / "file"));
     EXPECT_FALSE(foundation::createDirectories(folder.path() / "file" / "below"));
+
+    struct Case {
+        std::filesystem::path path;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {folder.path() / "file", std::errc::not_a_directory},
+        {folder.path() / "file" / "below", std::errc::not_a_directory},
+        {"", std::errc::no_such_file_or_directory},
+        {folder.path() / std::string(300, 'n') / "below", std::errc::filename_too_long},
+    };
+    for (const Case& c : cases) {
+        std::error_code error;
+        EXPECT_FALSE(foundation::createDirectories(c.path, error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path << ": " << error.message();
+    }
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    EXPECT_TRUE(foundation::createDirectories(chain, error));
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(foundation::createDirectories(folder.path() / "new" / "chain", error));
+    EXPECT_FALSE(error);
 }
 
 }  // namespace

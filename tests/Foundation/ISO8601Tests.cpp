@@ -63,6 +63,11 @@ TEST(ISO8601, ReadsZonesAndCalendarDates) {
         {"0000-01-01T00:00:00Z", -62167219200},
         {"9999-12-31T23:59:59Z", 253402300799},
         {"2024-01-01T00:30:00+01:00", 1704067200 - 1800},  // the offset moves it into the previous year
+        {"9999-12-31T23:59:59+00:00", 253402300799},       // the last instant that can be written
+        {"9999-12-31T23:59:59+00:01", 253402300739},
+        {"0000-01-01T00:00:00-00:00", -62167219200},  // the first
+        {"0000-01-01T00:00:00-00:01", -62167219140},
+        {"0000-01-01T23:59:00+23:59", -62167219200},
     };
     for (const Case& c : cases) {
         const auto date = foundation::parseISO8601(c.text);
@@ -101,6 +106,11 @@ TEST(ISO8601, RefusesInvalidForms) {
         "2024-05-01T09:30Z",          // no seconds
         "2024-05-01",                 // date only
         "２024-05-01T09:30:00Z",      // a digit outside ASCII
+        // An offset that carries the instant out of the years 0000 ... 9999, where it cannot be written.
+        "9999-12-31T23:59:59-00:01",
+        "9999-12-31T12:00:00-12:00",
+        "0000-01-01T00:00:00+00:01",
+        "0000-01-01T00:00:59+00:01",
     };
     for (const char* text : cases) {
         EXPECT_FALSE(foundation::parseISO8601(text)) << text;
@@ -118,6 +128,11 @@ TEST(ISO8601, FractionalFormReadsTheHostsOutput) {
               Date::fromSecondsAndNanoseconds(-1, 123'456'789));
     EXPECT_FALSE(foundation::parseISO8601WithFractionalSeconds("2024-05-01T09:30:00.Z"));
     EXPECT_FALSE(foundation::parseISO8601WithFractionalSeconds("2024-05-01T09:30:00,5Z"));
+    // The same four-digit years in UTC.
+    EXPECT_EQ(foundation::parseISO8601WithFractionalSeconds("9999-12-31T23:59:59.999Z"),
+              Date::fromSecondsAndNanoseconds(253'402'300'799, 999'000'000));
+    EXPECT_FALSE(foundation::parseISO8601WithFractionalSeconds("9999-12-31T23:59:59.999-00:01"));
+    EXPECT_FALSE(foundation::parseISO8601WithFractionalSeconds("0000-01-01T00:00:00.5+00:01"));
 }
 
 TEST(ISO8601, EveryDayOfFourHundredYearsRoundTrips) {

@@ -2,8 +2,10 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,22 @@ TEST(JSONDecoder, ReadsGoodForms) {
          std::numeric_limits<std::int64_t>::max()},
         {R"({"count":-9223372036854775808,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})",
          std::numeric_limits<std::int64_t>::min()},
+        // Integers with a fraction or an exponent are read from their digits, not through a double.
+        {R"({"count":9007199254740993.0,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})",
+         9'007'199'254'740'993},
+        {R"({"count":9223372036854775295.0,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})",
+         9'223'372'036'854'775'295},
+        {R"({"count":9223372036854775807.000,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})",
+         std::numeric_limits<std::int64_t>::max()},
+        {R"({"count":-9.223372036854775808e18,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})",
+         std::numeric_limits<std::int64_t>::min()},
+        {R"({"count":1.5e1,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})", 15},
+        {R"({"count":-0.0,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})", 0},
+        {R"({"count":0e999999999999999999,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})", 0},
+        {R"({"count":1E+18,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})",
+         1'000'000'000'000'000'000},
+        {R"({"count":1200e-2,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})", 12},
+        {R"({"count":-0.00042e5,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})", -42},
         {R"({"count":1,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5,"extra":{"deep":[1,2,{"x":null}]}})",
          1},
         {R"({"count":1,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5,"name":null})", 1},
@@ -233,6 +251,18 @@ TEST(JSONDecoder, RefusesEachWayOfBeingBad) {
         {R"({"count":18446744073709551616)" + tail, "integer above unsigned 64 bits"},
         {R"({"count":9.3e18)" + tail, "exponent above signed 64 bits"},
         {R"({"count":1e400)" + tail, "number beyond double"},
+        {R"({"count":1.00000000000000001)" + tail, "a fraction a double rounds away"},
+        {R"({"count":9007199254740993.5)" + tail, "a fraction beyond the doubles' fractions"},
+        {R"({"count":9223372036854775808.0)" + tail, "with a fraction, one above signed 64 bits"},
+        {R"({"count":-9223372036854775809.0)" + tail, "with a fraction, one below signed 64 bits"},
+        {R"({"count":1e19)" + tail, "exponent above signed 64 bits"},
+        {R"({"count":1.8446744073709551616e19)" + tail, "with a fraction, above unsigned 64 bits"},
+        {R"({"count":1e999999999999999999)" + tail, "huge exponent"},
+        {R"({"count":1e-999999999999999999)" + tail, "tiny exponent"},
+        {R"({"count":1,"when":"9999-12-31T23:59:59-00:01","flag":true,"ratio":0.5})",
+         "date after 9999 in UTC"},
+        {R"({"count":1,"when":"0000-01-01T00:00:00+00:01","flag":true,"ratio":0.5})",
+         "date before 0000 in UTC"},
         {R"({"count":1,"when":"2024-05-01 09:30:00Z","flag":true,"ratio":0.5})", "date not in the form"},
         {R"({"count":1,"when":1714555800,"flag":true,"ratio":0.5})", "date as a number"},
         {R"({"count":1,"name":7)" + tail, "optional value of the wrong type"},
@@ -252,19 +282,38 @@ TEST(JSONDecoder, RefusesEachWayOfBeingBad) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(isoDecoder().decode<Sample>(c.json)) << c.why;
+        // Described too, at a place inside the document.
+        foundation::DecodingFailure failure;
+        EXPECT_FALSE(isoDecoder().decode<Sample>(c.json, failure)) << c.why;
+        EXPECT_FALSE(failure.expected.empty()) << c.why;
+        ASSERT_TRUE(failure.byteOffset) << c.why << ": " << failure.description();
+        EXPECT_LE(*failure.byteOffset, c.json.size()) << c.why;
     }
 }
 
-TEST(JSONDecoder, DuplicateKeysAreRefusedAlsoInLargeObjects) {
-    // Small, middling and large objects are checked and searched in different ways.
-    for (const int extra : {3, 4, 11, 40}) {
+TEST(JSONDecoder, DuplicatedKeysAreRefusedOnlyWhenTheTypeReadsThem) {
+    // Objects of up to 8 members are gathered, up to 16 checked pairwise, larger ones sorted: in each,
+    // a key the type reads must occur once, and a key it ignores may repeat like any it ignores.
+    for (const int extra : {0, 2, 3, 9, 10, 11, 40}) {
         std::string json = R"({"count":1,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5)";
         for (int i = 0; i < extra; ++i) json += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
         const auto sample = isoDecoder().decode<Sample>(json + R"(,"name":"Ann"})");
         ASSERT_TRUE(sample) << extra;
         EXPECT_EQ(sample->name, "Ann") << extra;
-        EXPECT_FALSE(isoDecoder().decode<Sample>(json + ",\"k2\":0}")) << extra;
+        // 5 + extra members, and up to two more below.
+        const auto unknownTwice = isoDecoder().decode<Sample>(json + R"(,"x":1,"x":[2]})");
+        ASSERT_TRUE(unknownTwice) << extra;
+        EXPECT_EQ(unknownTwice->count, 1) << extra;
+        EXPECT_TRUE(isoDecoder().decode<Sample>(R"({"x":1,"x":2,)" + json.substr(1) + "}")) << extra;
+        if (extra > 2) {
+            EXPECT_TRUE(isoDecoder().decode<Sample>(json + ",\"k2\":0}")) << extra;
+        }
         EXPECT_FALSE(isoDecoder().decode<Sample>(json + ",\"count\":0}")) << extra;
+        EXPECT_FALSE(isoDecoder().decode<Sample>(json + ",\"count\":1}")) << extra;  // even the same value
+        EXPECT_FALSE(isoDecoder().decode<Sample>(json + ",\"c\\u006funt\":0}")) << extra;
+        EXPECT_FALSE(isoDecoder().decode<Sample>(json + R"(,"name":"Ann","name":null})"))
+            << extra;  // optional
+        EXPECT_FALSE(isoDecoder().decode<Sample>(json + R"(,"x":1,"ratio":2})")) << extra;
     }
 }
 
@@ -284,6 +333,18 @@ TEST(JSONDecoder, NestedValuesAndSingleValues) {
     EXPECT_EQ(isoDecoder().decode<std::uint64_t>("18446744073709551615"),
               std::numeric_limits<std::uint64_t>::max());
     EXPECT_FALSE(isoDecoder().decode<std::uint64_t>("-1"));
+    EXPECT_EQ(isoDecoder().decode<std::uint64_t>("18446744073709551615.0"),
+              std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(isoDecoder().decode<std::uint64_t>("1.8446744073709551615e19"),
+              std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(isoDecoder().decode<std::uint64_t>("-0.0"), 0U);
+    EXPECT_FALSE(isoDecoder().decode<std::uint64_t>("-1.0"));
+    EXPECT_FALSE(isoDecoder().decode<std::uint64_t>("1.8446744073709551616e19"));
+    EXPECT_EQ(isoDecoder().decode<std::int32_t>("2.147483647e9"), 2147483647);
+    EXPECT_FALSE(isoDecoder().decode<std::int32_t>("2.147483648e9"));
+    EXPECT_EQ(isoDecoder().decode<std::uint8_t>("2.55e2"), 255);
+    EXPECT_FALSE(isoDecoder().decode<std::uint8_t>("2.56e2"));
+    EXPECT_FALSE(isoDecoder().decode<std::uint8_t>("2.555e2"));
     EXPECT_EQ(isoDecoder().decode<double>("3"), 3.0);
     EXPECT_EQ(isoDecoder().decode<bool>("false"), false);
     EXPECT_FALSE(isoDecoder().decode<bool>("0"));
@@ -346,6 +407,229 @@ TEST(JSONDecoder, EachDecodeSeesOnlyItsOwnDocument) {
         EXPECT_EQ(envelope->inner, kSample);
         EXPECT_EQ(envelope->after, 5);
     }
+}
+
+// A shade read from its name; another name is refused, saying which names there are.
+struct Shade {
+    bool dark = false;
+    static std::optional<Shade> decode(const foundation::Decoder& decoder) {
+        const auto name = decoder.singleValueContainer().decode<std::string>();
+        if (name == "dark" || name == "light") return Shade{*name == "dark"};
+        if (name) decoder.fail(foundation::DecodingError::dataCorrupted, R"("dark" or "light")");
+        return std::nullopt;
+    }
+};
+
+// Holds a shade and a count; its decode refuses a negative count without saying why.
+struct Swatch {
+    Shade shade;
+    std::int64_t count = 0;
+    enum class Keys { shade, count };
+    friend std::string_view stringValue(Keys key) { return key == Keys::shade ? "shade" : "count"; }
+    static std::optional<Swatch> decode(const foundation::Decoder& decoder) {
+        const auto container = decoder.container<Keys>();
+        const auto shade = container.decode<Shade>(Keys::shade);
+        const auto count = container.decode<std::int64_t>(Keys::count);
+        if (!shade || !count || *count < 0) return std::nullopt;
+        return Swatch{*shade, *count};
+    }
+};
+
+struct Throwing {
+    static std::optional<Throwing> decode(const foundation::Decoder&) { throw std::runtime_error("no"); }
+};
+
+TEST(JSONDecoder, DescribesTheFirstFault) {
+    using foundation::DecodingError;
+    struct Case {
+        std::string json;
+        DecodingError error;
+        std::string key;
+        std::string expected;
+        std::size_t offset;
+    };
+    std::vector<Case> cases;
+    const auto addAt = [&cases](std::string json, DecodingError error, std::string key, std::string expected,
+                                std::size_t offset) {
+        cases.push_back({std::move(json), error, std::move(key), std::move(expected), offset});
+    };
+    // The offset is where marker first occurs in json; an empty marker stands for the end.
+    const auto add = [&addAt](const std::string& json, DecodingError error, std::string key,
+                              std::string expected, std::string_view marker) {
+        const std::size_t offset = marker.empty() ? json.size() : json.find(marker);
+        ASSERT_NE(offset, std::string::npos) << json;
+        addAt(json, error, std::move(key), std::move(expected), offset);
+    };
+    const std::string head = R"({"count":1,)";
+    const std::string tail = R"("when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})";
+    const std::string good = head + tail;
+    const auto corrupted = DecodingError::dataCorrupted;
+    const auto mismatch = DecodingError::typeMismatch;
+
+    // Not JSON: where the text stops being JSON, and what should have been there.
+    add("", corrupted, "", "a JSON value (the document is empty)", "");
+    add(" \n\t", corrupted, "", "a JSON value (the document is empty)", "");
+    add(head, corrupted, "", "a key in double quotes", "");
+    add(head + "}", corrupted, "", "a key in double quotes", "}");
+    add(R"({"count" 1})", corrupted, "", "':'", "1}");
+    add(R"({"count":1 "when":0})", corrupted, "", "',' or '}'", "\"when");
+    add(R"({"count":[1 2]})", corrupted, "", "',' or ']'", "2");
+    add(R"({"count":})", corrupted, "", "a value", "}");
+    add(R"({"count":tru})", corrupted, "", "a value", "tru");
+    add(good + " x", corrupted, "", "the end of the document", "x");
+    addAt(good + good, corrupted, "", "the end of the document", good.size());
+    add(R"({'count':1})", corrupted, "", "a key in double quotes or '}'", "'");
+    add("\xEF\xBB\xBF" + good, corrupted, "", "a value, not a byte-order mark", "\xEF");
+    add(R"({"count":01})", corrupted, "", "a number in JSON form", "01");
+    add(R"({"count":1.})", corrupted, "", "a number in JSON form", "1.");
+    add(R"({"count":-})", corrupted, "", "a number in JSON form", "-");
+    add(R"({"count":1e400})", corrupted, "", "a number within the range of a double or a 64-bit integer",
+        "1e");
+    add(R"({"count":18446744073709551616})", corrupted, "",
+        "a number within the range of a double or a 64-bit integer", "18");
+    add(head + "\"name\":\"\xC3\x28\"," + tail, corrupted, "", "valid UTF-8", "\xC3");
+    add(head + "\"\xFF\":0," + tail, corrupted, "", "valid UTF-8", "\xFF");
+    add(head + "\"name\":\"a\tb\"," + tail, corrupted, "", "an escape for the control character", "\t");
+    add(head + R"("name":"\ud800",)" + tail, corrupted, "", "a valid escape", "\\");
+    add(head + R"("name":"\x",)" + tail, corrupted, "", "a valid escape", "\\");
+    add(head + R"("name":"open)", corrupted, "", "a closing '\"'", "");
+    // The object is the first level, so the 1024th array is one too deep.
+    addAt(head + R"("x":)" + std::string(1024, '[') + std::string(1024, ']') + "," + tail, corrupted, "",
+          "nesting at most 1024 deep", head.size() + 4 + 1023);
+
+    // JSON, but not the record: the key's coding path, the value's place.
+    add("[]", mismatch, "", "an object", "[");
+    add("  42", mismatch, "", "an object", "4");
+    add("null", mismatch, "", "an object", "n");
+    add("  {" + tail, DecodingError::keyNotFound, "count", "a value (required key missing)", "{");
+    add(R"({"count":null,)" + tail, DecodingError::valueNotFound, "count", "a value, not null", "null");
+    add(R"({"count":"42",)" + tail, mismatch, "count", "an integer", "\"42");
+    add(R"({"count":92.5,)" + tail, mismatch, "count", "an integer", "92");
+    add(R"({"count":1e-1,)" + tail, mismatch, "count", "an integer", "1e");
+    add(R"({"count":9223372036854775808,)" + tail, mismatch, "count", "a signed 64-bit integer", "92");
+    add(R"({"count":-9.3e18,)" + tail, mismatch, "count", "a signed 64-bit integer", "-9");
+    add(head + R"("when":"2024-05-01 09:30:00Z","flag":true,"ratio":0.5})", corrupted, "when",
+        "a date in ISO 8601 form", "\"2024");
+    add(head + R"("when":"9999-12-31T23:59:59-00:01","flag":true,"ratio":0.5})", corrupted, "when",
+        "a date in ISO 8601 form", "\"9999");
+    add(head + R"("when":1714555800,"flag":true,"ratio":0.5})", mismatch, "when", "a date in ISO 8601 form",
+        "1714");
+    add(head + R"("when":"2024-05-01T09:30:00Z","flag":"yes","ratio":0.5})", mismatch, "flag", "a boolean",
+        "\"yes");
+    add(head + R"("when":"2024-05-01T09:30:00Z","flag":true,"ratio":"half"})", mismatch, "ratio", "a number",
+        "\"half");
+    add(head + R"("name":7,)" + tail, mismatch, "name", "a string", "7");
+    // A duplicate is placed at its second key, in small and large objects alike.
+    add(head + R"("count":2,)" + tail, corrupted, "count", "the key only once", "\"count\":2");
+    add(head + R"("c\u006funt":2,)" + tail, corrupted, "count", "the key only once", "\"c\\");
+    std::string large = head;
+    for (int i = 0; i < 20; ++i) large += "\"k" + std::to_string(i) + "\":0,";
+    add(large + R"("count":2,)" + tail, corrupted, "count", "the key only once", "\"count\":2");
+    add(R"({"k3":0,)" + large.substr(head.size()) + R"("count":null,)" + tail, DecodingError::valueNotFound,
+        "count", "a value, not null", "null");  // keys it ignores may repeat
+    // The first fault counts: here the missing count comes before the bad flag.
+    add(R"({"when":"2024-05-01T09:30:00Z","flag":0,"ratio":0.5})", DecodingError::keyNotFound, "count",
+        "a value (required key missing)", "{");
+
+    for (const Case& c : cases) {
+        foundation::DecodingFailure failure;
+        EXPECT_FALSE(isoDecoder().decode<Sample>(c.json, failure)) << c.json;
+        EXPECT_EQ(failure.error, c.error) << c.json;
+        EXPECT_EQ(failure.key, c.key) << c.json;
+        EXPECT_EQ(failure.expected, c.expected) << c.json;
+        EXPECT_EQ(failure.byteOffset, c.offset) << c.json << ": " << failure.description();
+    }
+}
+
+TEST(JSONDecoder, DescribesFaultsInNestedValuesAndOtherTypes) {
+    using foundation::DecodingError;
+    const std::string sample = R"({"count":"x","when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})";
+    struct Case {
+        foundation::DecodingFailure (*decode)(std::string_view json);
+        std::string json;
+        DecodingError error;
+        std::string key;
+        std::string expected;
+        std::optional<std::size_t> offset;
+    };
+    const auto outer = [](std::string_view json) {
+        foundation::DecodingFailure failure;
+        EXPECT_FALSE(isoDecoder().decode<Outer>(json, failure)) << json;
+        return failure;
+    };
+    const auto swatch = [](std::string_view json) {
+        foundation::DecodingFailure failure;
+        EXPECT_FALSE(isoDecoder().decode<Swatch>(json, failure)) << json;
+        return failure;
+    };
+    const Case cases[] = {
+        {outer, R"({"inner":)" + sample + R"(,"after":5})", DecodingError::typeMismatch, "inner.count",
+         "an integer", 18},
+        {outer, R"({"inner":{"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5},"after":5})",
+         DecodingError::keyNotFound, "inner.count", "a value (required key missing)", 9},
+        {outer, R"({"inner":[],"after":5})", DecodingError::typeMismatch, "inner", "an object", 9},
+        {outer, R"({"after":5, "inner" : null})", DecodingError::valueNotFound, "inner", "a value, not null",
+         22},
+        {swatch, R"({"shade":"grey","count":1})", DecodingError::dataCorrupted, "shade",
+         R"("dark" or "light")", 9},
+        {swatch, R"({"shade":"dark","count":-1})", DecodingError::dataCorrupted, "",
+         "a value the type accepts", 0},
+        {swatch, R"({"shade":"dark","count":1.5})", DecodingError::typeMismatch, "count", "an integer", 24},
+        {[](std::string_view json) {
+             foundation::DecodingFailure failure;
+             EXPECT_FALSE(isoDecoder().decode<std::int32_t>(json, failure));
+             return failure;
+         },
+         " 2147483648", DecodingError::typeMismatch, "", "a signed 32-bit integer", 1},
+        {[](std::string_view json) {
+             foundation::DecodingFailure failure;
+             EXPECT_FALSE(isoDecoder().decode<std::uint64_t>(json, failure));
+             return failure;
+         },
+         "-1.0", DecodingError::typeMismatch, "", "an unsigned 64-bit integer", 0},
+        {[](std::string_view json) {
+             foundation::DecodingFailure failure;
+             EXPECT_FALSE(foundation::JSONDecoder().decode<Date>(json, failure));
+             return failure;
+         },
+         R"("2024-05-01T09:30:00Z")", DecodingError::typeMismatch, "", "a date as seconds since 2001-01-01",
+         0},
+        {[](std::string_view json) {
+             foundation::DecodingFailure failure;
+             EXPECT_FALSE(isoDecoder().decode<Throwing>(json, failure));
+             return failure;
+         },
+         "{}", DecodingError::dataCorrupted, "", "a value the type could read without an exception",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const foundation::DecodingFailure failure = c.decode(c.json);
+        EXPECT_EQ(failure.error, c.error) << c.json;
+        EXPECT_EQ(failure.key, c.key) << c.json;
+        EXPECT_EQ(failure.expected, c.expected) << c.json;
+        EXPECT_EQ(failure.byteOffset, c.offset) << c.json << ": " << failure.description();
+    }
+}
+
+TEST(JSONDecoder, FailureDescriptionsReadAsOneLine) {
+    const std::string tail = R"(,"when":"2024-05-01T09:30:00Z","flag":true,"ratio":0.5})";
+    foundation::DecodingFailure failure;
+    EXPECT_FALSE(isoDecoder().decode<Sample>(R"({"count":"42")" + tail, failure));
+    EXPECT_EQ(failure.description(), R"(key "count": expected an integer, at byte 9)");
+    EXPECT_FALSE(isoDecoder().decode<Sample>("[]", failure));
+    EXPECT_EQ(failure.description(), "expected an object, at byte 0");
+    EXPECT_FALSE(isoDecoder().decode<Throwing>("{}", failure));
+    EXPECT_EQ(failure.description(), "expected a value the type could read without an exception");
+    const foundation::DecodingFailure odd{foundation::DecodingError::typeMismatch, "a\"b\\c\n\x7F", "x", 3};
+    EXPECT_EQ(odd.description(), R"(key "a\"b\\c\u000a\u007f": expected x, at byte 3)");
+
+    // A decode that succeeds leaves the failure alone and reads what the plain decode reads.
+    foundation::DecodingFailure untouched{foundation::DecodingError::keyNotFound, "k", "e", 1};
+    const auto plain = isoDecoder().decode<Sample>(R"({"count":42)" + tail);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(isoDecoder().decode<Sample>(R"({"count":42)" + tail, untouched), plain);
+    EXPECT_EQ(untouched.key, "k");
+    EXPECT_EQ(untouched.byteOffset, 1U);
 }
 
 }  // namespace

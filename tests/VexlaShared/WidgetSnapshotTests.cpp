@@ -73,6 +73,15 @@ TEST(WidgetSnapshot, ReadsGoodForms) {
         {R"({"date":"2024-05-01T09:30:00Z","healthScore":92.0,"issueCount":1e0,"diskTotal":4.94e11,)"
          R"("diskFree":128000000000})",
          std::nullopt, std::nullopt},
+        {head + R"("safeJunk":4.2e9,)" + disks + R"(,"lastClean":"9999-12-31T23:59:59+00:00"})",
+         4'200'000'000, Date::fromSecondsAndNanoseconds(253'402'300'799, 0)},
+        // Keys the record does not know are ignored, also when repeated, in small and large objects.
+        {R"({"x":1,"x":2,)" + head.substr(1) + disks + "}", std::nullopt, std::nullopt},
+        {head + R"("x":1,"a":0,"b":0,"c":0,"d":0,"e":0,"f":0,"g":0,"h":0,"x":[2],)" + disks + "}",
+         std::nullopt, std::nullopt},
+        {head + R"("x":1,"a":0,"b":0,"c":0,"d":0,"e":0,"f":0,"g":0,"h":0,"i":0,"j":0,"k":0,"x":{},)" + disks +
+             "}",
+         std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto snapshot = decode(c.json);
@@ -81,6 +90,11 @@ TEST(WidgetSnapshot, ReadsGoodForms) {
                   WidgetSnapshot(kMay1, 92, 1, c.safeJunk, 494'000'000'000, 128'000'000'000, c.lastClean))
             << c.json;
     }
+    // An integer with a fraction or an exponent is read from its digits, not through a double.
+    const auto exact = decode(head + R"("diskTotal":9007199254740993.0,"diskFree":9.223372036854775807e18})");
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->diskTotal, 9'007'199'254'740'993);
+    EXPECT_EQ(exact->diskFree, std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(WidgetSnapshot, RefusesEachWayOfBeingBadAsAWhole) {
@@ -127,6 +141,21 @@ TEST(WidgetSnapshot, RefusesEachWayOfBeingBadAsAWhole) {
         {replaced("}", ",\"lastClean\":\"yesterday\"}"), "lastClean not a date"},
         {replaced("}", ",\"lastClean\":0}"), "lastClean a number"},
         {replaced("\"issueCount\":1", "\"issueCount\":1,\"issueCount\":2"), "duplicate key"},
+        {replaced("\"healthScore\":92", "\"healthScore\":92,\"healthScore\":92"),
+         "duplicate key, same value"},
+        {replaced("}", ",\"healthScore\":92}"), "duplicate key far from the first"},
+        {replaced("}", ",\"a\":0,\"b\":0,\"c\":0,\"healthScore\":92}"), "duplicate key, 10 members"},
+        {replaced("}",
+                  ",\"a\":0,\"b\":0,\"c\":0,\"d\":0,\"e\":0,\"f\":0,\"g\":0,\"h\":0,\"i\":0,\"j\":0,"
+                  "\"healthScore\":1}"),
+         "duplicate key, 17 members"},
+        {replaced("\"safeJunk\":4200000000", "\"safeJunk\":null,\"safeJunk\":1"), "optional key twice"},
+        {replaced("2024-05-01T09:30:00Z", "9999-12-31T23:59:59-00:01"), "date after 9999 in UTC"},
+        {replaced("}", ",\"lastClean\":\"0000-01-01T00:00:00+00:01\"}"), "lastClean before 0000 in UTC"},
+        {replaced("\"diskTotal\":494000000000", "\"diskTotal\":9223372036854775808.0"),
+         "above signed 64 bits with a fraction"},
+        {replaced("\"diskFree\":128000000000", "\"diskFree\":1.00000000000000001e11"),
+         "a fraction a double loses"},
         {replaced("}", ",\"note\":\"\xC3\x28\"}"), "invalid UTF-8 in an unknown key's value"},
         {replaced("}", ",\"x\":" + std::string(10'000, '[') + std::string(10'000, ']') + "}"),
          "deep nesting"},
@@ -142,6 +171,41 @@ TEST(WidgetSnapshot, RefusesEachWayOfBeingBadAsAWhole) {
     }
     // The helpers above do what they claim: the optional key's removal still reads.
     EXPECT_TRUE(decode(without("safeJunk")));
+}
+
+TEST(WidgetSnapshot, SaysWhyARecordDoesNotRead) {
+    const std::string good = readFixture("placeholder-widget.json");
+    const auto replaced = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        std::string json;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"", "expected a JSON value (the document is empty), at byte 0"},
+        {good.substr(0, good.size() - 1), "expected ',' or '}', at byte 133"},
+        {"[" + good + "]", "expected an object, at byte 0"},
+        {replaced("\"healthScore\":92", "\"healthScore\":\"92\""),
+         R"(key "healthScore": expected an integer, at byte 45)"},
+        {replaced(",\"healthScore\":92", ""),
+         R"(key "healthScore": expected a value (required key missing), at byte 0)"},
+        {replaced("}", ",\"healthScore\":92}"),
+         R"(key "healthScore": expected the key only once, at byte 134)"},
+        {replaced("2024-05-01T09:30:00Z", "9999-12-31T23:59:59-00:01"),
+         R"(key "date": expected a date in ISO 8601 form, at byte 8)"},
+        {replaced("\"diskTotal\":494000000000", "\"diskTotal\":9223372036854775808"),
+         R"(key "diskTotal": expected a signed 64-bit integer, at byte 97)"},
+    };
+    for (const Case& c : cases) {
+        foundation::JSONDecoder decoder;
+        decoder.dateDecodingStrategy = foundation::DateDecodingStrategy::iso8601;
+        foundation::DecodingFailure failure;
+        EXPECT_FALSE(decoder.decode<WidgetSnapshot>(c.json, failure)) << c.json;
+        EXPECT_EQ(failure.description(), c.description) << c.json;
+    }
 }
 
 TEST(WidgetSnapshot, RoundTripCutsDatesToWholeSeconds) {
