@@ -9,7 +9,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libpng-dev libfontconfig-dev libharfbuzz-dev
   fonts-inter fonts-quicksand fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  gettext poppler-utils
+  gettext poppler-utils locales
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <variant>
 
 #include "WidgetKit/SandboxStartup.h"
@@ -81,7 +82,12 @@ std::vector<CommandSyntax> Host::commandSpecs() const {
 }
 
 int Host::main(int argc, char** argv) const {
+    // Messages follow the user's language, but numbers written for machines (JSON, the PDF's and
+    // SVG's coordinates, the figures in messages) never take a decimal comma from the locale.
     std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    // A reader that goes away (a closed pipe) is an output error to report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.emplace_back(argv[i]);
@@ -93,6 +99,20 @@ int Host::main(int argc, char** argv) const {
     const auto* command = std::get_if<ParsedArguments>(&parsed);
     if (command == nullptr || command->help) {
         return static_cast<int>(run(arguments, output));
+    }
+    // Nothing is read, made or confined for a command that is misused.
+    for (const Command& entry : commands()) {
+        if (entry.syntax.name == command->command && entry.check != nullptr) {
+            if (const HostStatus status = (this->*entry.check)(*command, output);
+                status != HostStatus::success) {
+                return static_cast<int>(status);
+            }
+        }
+    }
+    if (const auto link = forbiddenOutputLink(*command)) {
+        return static_cast<int>(
+            runtimeError(output, "will not follow the link '" + link->string() +
+                                     "': another user owns it, in a folder anyone may write to"));
     }
     HostInputs inputs = readInputs(*command);
     const SandboxOutcome sandbox = confineHostProcess(*command);
@@ -139,8 +159,8 @@ HostStatus Host::print(HostOutput& output, std::string_view text) const {
     if (!line.ends_with('\n')) {
         line += '\n';
     }
-    if (!output.write(line)) {
-        return runtimeError(output, "cannot write the output");
+    if (const std::error_code error = output.write(line)) {
+        return runtimeError(output, "cannot write the output: " + error.message());
     }
     return HostStatus::success;
 }

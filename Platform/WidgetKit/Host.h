@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "WidgetKit/HostArguments.h"
@@ -22,8 +23,12 @@ enum class HostStatus : int { success = 0, runtimeError = 1, usageError = 2 };
 // Files a command reads that the sandbox will not let it open (`render --snapshot FILE`): main() reads
 // them before it confines the process, keyed by the path as given; absent content is a failed read.
 // A command reads a file itself when it is not here.
+struct HostInputFile {
+    std::optional<std::string> contents;
+    std::error_code error;  // why contents is absent
+};
 struct HostInputs {
-    std::map<std::string, std::optional<std::string>, std::less<>> files;
+    std::map<std::string, HostInputFile, std::less<>> files;
 };
 
 // The host of a widget bundle on this system: `vexla-widget COMMAND [options]`. Each command is one
@@ -35,6 +40,9 @@ class Host {
     struct Command {
         CommandSyntax syntax;
         Handler handler;
+        // Reports the command's usage errors without doing anything, so that main() can refuse a
+        // misused command before it reads inputs or makes output folders. Null: none to check.
+        Handler check = nullptr;
     };
 
     // `programName` begins the host's messages ("NAME: unknown command 'x'"). `sandbox` is what
@@ -63,6 +71,9 @@ class Host {
     HostStatus render(const ParsedArguments& arguments, HostOutput& output) const;
     HostStatus click(const ParsedArguments& arguments, HostOutput& output) const;
     HostStatus runLoop(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus checkRender(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus checkClick(const ParsedArguments& arguments, HostOutput& output) const;
+    HostStatus checkRun(const ParsedArguments& arguments, HostOutput& output) const;
     static std::vector<Command> renderingCommands();
     // The files the rendering commands read, read now (before confinement).
     static HostInputs readInputs(const ParsedArguments& command);
@@ -70,7 +81,7 @@ class Host {
     [[nodiscard]] const WidgetBundleContent& bundle() const { return bundle_; }
     [[nodiscard]] const SandboxStatus& sandboxStatus() const { return sandbox_; }
     // The content of an input file: read before confinement when main() did, else now.
-    [[nodiscard]] std::optional<std::string> inputFile(std::string_view path) const;
+    [[nodiscard]] HostInputFile inputFile(std::string_view path) const;
 
     // Pieces the commands share. Each reports its own failure on `output`.
     HostStatus usageError(HostOutput& output, std::string_view message) const;

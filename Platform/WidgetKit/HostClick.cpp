@@ -1,4 +1,5 @@
 // The host's `click` command: which URL a click at a point of the widget opens.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -36,27 +37,30 @@ std::optional<ui::Point> point(std::string_view text) {
     return ui::Point{*x, *y};
 }
 
+// The shortest text that reads back as the length, never in the locale's decimal form.
 std::string points(double length) {
-    std::string text = std::to_string(length);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.ends_with('.')) {
-        text.pop_back();
-    }
-    return text;
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), length);
+    return error == std::errc{} ? std::string(buffer.data(), end) : std::string("?");
 }
 
-}  // namespace
+// Everything `click` needs, checked before anything is read or drawn.
+struct ClickPlan {
+    ui::Point where;
+    EntryChoice choice;
+    WidgetContainer container;
+};
 
-HostStatus Host::click(const ParsedArguments& arguments, HostOutput& output) const {
+HostResult<ClickPlan> clickPlan(const Host& host, const ParsedArguments& arguments, HostOutput& output) {
     const std::optional<std::string> at = arguments.value("at");
     if (!at) {
-        return usageError(output, "click needs --at X,Y (points from the widget's top-left corner)");
+        return host.usageError(output, "click needs --at X,Y (points from the widget's top-left corner)");
     }
     const std::optional<ui::Point> where = point(*at);
     if (!where) {
-        return usageError(output, "bad point '" + *at + "' for '--at' (expected X,Y, e.g. 20,140)");
+        return host.usageError(output, "bad point '" + *at + "' for '--at' (expected X,Y, e.g. 20,140)");
     }
-    const HostResult<EntryChoice> choice = entryChoice(*this, arguments, output);
+    const HostResult<EntryChoice> choice = entryChoice(host, arguments, output);
     if (const auto* status = std::get_if<HostStatus>(&choice)) {
         return *status;
     }
@@ -64,20 +68,36 @@ HostStatus Host::click(const ParsedArguments& arguments, HostOutput& output) con
     // Clicks need no appearance: links and the widget URL are the same in every one.
     const std::optional<WidgetContainer> container = WidgetContainer::forFamily(chosen.context.family);
     if (!container) {
-        return usageError(output, "the family has no place on the desktop");
+        return host.usageError(output, "the family has no place on the desktop");
     }
     const ui::Size size = container->size();
     if (!(where->x >= 0 && where->x < size.width && where->y >= 0 && where->y < size.height)) {
-        return usageError(output, "the point " + *at + " lies outside the " + points(size.width) + " × " +
-                                      points(size.height) + " pt widget");
+        return host.usageError(output, "the point " + *at + " lies outside the " + points(size.width) +
+                                           " × " + points(size.height) + " pt widget");
     }
+    return ClickPlan{*where, chosen, *container};
+}
 
-    const HostResult<WidgetRendering> rendering = renderedChoice(*this, chosen, *container, output);
+}  // namespace
+
+HostStatus Host::checkClick(const ParsedArguments& arguments, HostOutput& output) const {
+    const HostResult<ClickPlan> plan = clickPlan(*this, arguments, output);
+    const auto* status = std::get_if<HostStatus>(&plan);
+    return status != nullptr ? *status : HostStatus::success;
+}
+
+HostStatus Host::click(const ParsedArguments& arguments, HostOutput& output) const {
+    const HostResult<ClickPlan> planned = clickPlan(*this, arguments, output);
+    if (const auto* status = std::get_if<HostStatus>(&planned)) {
+        return *status;
+    }
+    const ClickPlan& plan = std::get<ClickPlan>(planned);
+    const HostResult<WidgetRendering> rendering = renderedChoice(*this, plan.choice, plan.container, output);
     if (const auto* status = std::get_if<HostStatus>(&rendering)) {
         return *status;
     }
     // A widget that offers no URL there opens nothing: nothing is printed.
-    if (const std::optional<std::string> url = std::get<WidgetRendering>(rendering).urlAt(*where)) {
+    if (const std::optional<std::string> url = std::get<WidgetRendering>(rendering).urlAt(plan.where)) {
         return print(output, *url);
     }
     return HostStatus::success;

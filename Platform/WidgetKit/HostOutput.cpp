@@ -9,23 +9,23 @@ namespace widgetkit {
 namespace {
 
 // write(2) until all is out, through short writes and interruptions.
-bool writeAll(int descriptor, std::string_view text) {
+std::error_code writeAll(int descriptor, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(descriptor, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return {errno, std::generic_category()};
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool StandardHostOutput::write(std::string_view text) {
+std::error_code StandardHostOutput::write(std::string_view text) {
     return writeAll(STDOUT_FILENO, text);
 }
 

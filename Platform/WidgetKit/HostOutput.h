@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 namespace widgetkit {
 
@@ -12,15 +13,15 @@ class HostOutput {
     HostOutput& operator=(const HostOutput&) = delete;
     virtual ~HostOutput() = default;
 
-    // False when the text could not be written whole.
-    virtual bool write(std::string_view text) = 0;
+    // The system's reason when the text could not be written whole; no error when it was.
+    virtual std::error_code write(std::string_view text) = 0;
     virtual void error(std::string_view text) = 0;
 };
 
 // The process's standard output and standard error.
 class StandardHostOutput final : public HostOutput {
   public:
-    bool write(std::string_view text) override;
+    std::error_code write(std::string_view text) override;
     void error(std::string_view text) override;
 };
 

@@ -125,16 +125,17 @@ HostResult<HostedEntry> chosenEntry(const Host& host, const EntryChoice& choice,
             return host.runtimeError(output, "the widget cannot make an entry without a snapshot");
         }
         case EntryChoice::Source::snapshotFile: {
-            const std::optional<std::string> bytes = host.inputFile(choice.snapshotFile);
-            if (!bytes) {
-                return host.runtimeError(output,
-                                         "cannot read the snapshot file '" + choice.snapshotFile + "'");
+            const HostInputFile input = host.inputFile(choice.snapshotFile);
+            if (!input.contents) {
+                return host.runtimeError(output, "cannot read the snapshot file '" + choice.snapshotFile +
+                                                     "': " + input.error.message());
             }
-            if (std::optional<HostedEntry> entry = widget.recordEntry(*bytes)) {
+            foundation::DecodingFailure failure;
+            if (std::optional<HostedEntry> entry = widget.recordEntry(*input.contents, failure)) {
                 return *entry;
             }
             return host.runtimeError(
-                output, "'" + choice.snapshotFile + "' is not a widget snapshot (widget.json form expected)");
+                output, "'" + choice.snapshotFile + "' is not a widget snapshot: " + failure.description());
         }
         case EntryChoice::Source::request:
             break;
@@ -178,15 +179,18 @@ HostResult<WidgetRendering> renderedChoice(const Host& host, const EntryChoice& 
     return renderedEntry(host, *choice.widget, std::get<HostedEntry>(entry), container, output);
 }
 
-bool writePicture(const ui::DisplayList& list, const ui::RenderOptions& options, ui::OutputFormat format,
-                  const std::filesystem::path& path) {
+std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
+                                          ui::OutputFormat format) {
     std::string bytes;
     const bool encoded =
         ui::writeRendering(list, options, format, [&bytes](std::span<const unsigned char> chunk) {
             bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
             return true;
         });
-    return encoded && foundation::writeAtomically(path, bytes);
+    if (!encoded) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 std::string shortName(WidgetFamily family) {

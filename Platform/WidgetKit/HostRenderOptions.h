@@ -60,11 +60,10 @@ HostResult<WidgetRendering> renderedEntry(const Host& host, const HostedWidget& 
 HostResult<WidgetRendering> renderedChoice(const Host& host, const EntryChoice& choice,
                                            const WidgetContainer& container, HostOutput& output);
 
-// Encodes the picture and replaces `path` with it in one step (foundation::writeAtomically, whose
-// temporary file is opened write-only, as the sandbox's output folders allow). False when the
-// picture cannot be encoded or the file cannot be written.
-bool writePicture(const ui::DisplayList& list, const ui::RenderOptions& options, ui::OutputFormat format,
-                  const std::filesystem::path& path);
+// The picture's file content in the format; absent when it cannot be encoded. Made whole in memory
+// so that the file is replaced in one step, and only once every output of a command is ready.
+std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
+                                          ui::OutputFormat format);
 
 // "small" for systemSmall, "extraLarge" for systemExtraLarge: how the command line and file names
 // call a family.

@@ -120,18 +120,27 @@ std::optional<foundation::Date> nextEntryDate(const HostedTimeline& timeline, co
 
 }  // namespace
 
-HostStatus Host::runLoop(const ParsedArguments& arguments, HostOutput& output) const {
-    // 1. Usage: the folder, the widget, its desktop sizes.
+namespace {
+
+// Everything `run` needs, checked before any folder is made or anything is drawn.
+struct RunPlan {
+    std::string outDir;
+    const HostedWidget* hosted;
+    DrawingChoice drawing;
+    bool once;
+    std::vector<Instance> instances;
+};
+
+HostResult<RunPlan> runPlan(const Host& host, const ParsedArguments& arguments, HostOutput& output) {
     const std::optional<std::string> outDir = arguments.value("out-dir");
     if (!outDir || outDir->empty()) {
-        return usageError(output, "run needs --out-dir DIR");
+        return host.usageError(output, "run needs --out-dir DIR");
     }
-    const HostedWidget* hosted = widget(arguments);
+    const HostedWidget* hosted = host.widget(arguments);
     if (hosted == nullptr) {
-        return noWidgetError(arguments, output);
+        return host.noWidgetError(arguments, output);
     }
     const DrawingChoice drawing = drawingChoice(arguments);
-    const bool once = arguments.flag("once");
     std::vector<Instance> instances;
     for (const WidgetFamily family : hosted->supportedFamilies()) {
         if (const std::optional<WidgetContainer> container =
@@ -141,10 +150,32 @@ HostStatus Host::runLoop(const ParsedArguments& arguments, HostOutput& output) c
         }
     }
     if (instances.empty()) {
-        return runtimeError(output, "widget '" + hosted->kind() + "' supports no desktop size");
+        return host.runtimeError(output, "widget '" + hosted->kind() + "' supports no desktop size");
     }
-    if (!foundation::createDirectories(*outDir)) {
-        return runtimeError(output, "cannot make the folder '" + *outDir + "'");
+    return RunPlan{*outDir, hosted, drawing, arguments.flag("once"), std::move(instances)};
+}
+
+}  // namespace
+
+HostStatus Host::checkRun(const ParsedArguments& arguments, HostOutput& output) const {
+    const HostResult<RunPlan> plan = runPlan(*this, arguments, output);
+    const auto* status = std::get_if<HostStatus>(&plan);
+    return status != nullptr ? *status : HostStatus::success;
+}
+
+HostStatus Host::runLoop(const ParsedArguments& arguments, HostOutput& output) const {
+    // 1. Usage: the folder, the widget, its desktop sizes; then the folder itself.
+    HostResult<RunPlan> planned = runPlan(*this, arguments, output);
+    if (const auto* status = std::get_if<HostStatus>(&planned)) {
+        return *status;
+    }
+    RunPlan& plan = std::get<RunPlan>(planned);
+    const HostedWidget* hosted = plan.hosted;
+    const DrawingChoice& drawing = plan.drawing;
+    const bool once = plan.once;
+    std::vector<Instance>& instances = plan.instances;
+    if (std::error_code error; !foundation::createDirectories(plan.outDir, error)) {
+        return runtimeError(output, "cannot make the folder '" + plan.outDir + "': " + error.message());
     }
 
     // 2. The loop. Signals are blocked before any work so that one arriving mid-pass waits for the
@@ -190,10 +221,15 @@ HostStatus Host::runLoop(const ParsedArguments& arguments, HostOutput& output) c
             if (const auto* status = std::get_if<HostStatus>(&rendering)) {
                 return *status;
             }
-            if (!writePicture(std::get<WidgetRendering>(rendering).displayList,
-                              instance.container.renderOptions(drawing.scale), ui::OutputFormat::png,
-                              instance.file)) {
-                return runtimeError(output, "cannot write '" + instance.file.string() + "'");
+            const std::optional<std::string> picture =
+                encodedPicture(std::get<WidgetRendering>(rendering).displayList,
+                               instance.container.renderOptions(drawing.scale), ui::OutputFormat::png);
+            if (!picture) {
+                return runtimeError(output, "cannot draw the picture for '" + instance.file.string() + "'");
+            }
+            if (std::error_code error; !foundation::writeAtomically(instance.file, *picture, error)) {
+                return runtimeError(output,
+                                    "cannot write '" + instance.file.string() + "': " + error.message());
             }
             instance.shown = shown;
             if (const HostStatus status = print(output, instance.file.string());

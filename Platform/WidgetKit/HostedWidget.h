@@ -105,9 +105,11 @@ class HostedWidget {
         return model_->view(entry);
     }
     // Entries the host builds itself, dated now (RecordEntry): one showing the record in `json`, and
-    // one without a record. Absent when the widget's entries carry no record or `json` is not one.
-    [[nodiscard]] std::optional<HostedEntry> recordEntry(std::string_view json) const {
-        return model_->recordEntry(json);
+    // one without a record. Absent when the widget's entries carry no record or `json` is not one;
+    // `failure` then says why the record could not be read.
+    [[nodiscard]] std::optional<HostedEntry> recordEntry(std::string_view json,
+                                                         foundation::DecodingFailure& failure) const {
+        return model_->recordEntry(json, failure);
     }
     [[nodiscard]] std::optional<HostedEntry> emptyEntry() const { return model_->emptyEntry(); }
 
@@ -124,7 +126,8 @@ class HostedWidget {
         [[nodiscard]] virtual std::optional<HostedTimeline> timeline(
             const TimelineProviderContext&) const = 0;
         [[nodiscard]] virtual std::optional<ui::AnyView> view(const HostedEntry&) const = 0;
-        [[nodiscard]] virtual std::optional<HostedEntry> recordEntry(std::string_view json) const = 0;
+        [[nodiscard]] virtual std::optional<HostedEntry> recordEntry(
+            std::string_view json, foundation::DecodingFailure& failure) const = 0;
         [[nodiscard]] virtual std::optional<HostedEntry> emptyEntry() const = 0;
     };
 
@@ -197,9 +200,11 @@ class HostedWidget {
                 return std::nullopt;
             }
         }
-        [[nodiscard]] std::optional<HostedEntry> recordEntry(std::string_view json) const override {
+        [[nodiscard]] std::optional<HostedEntry> recordEntry(
+            std::string_view json, foundation::DecodingFailure& failure) const override {
             if constexpr (RecordEntry<Entry>) {
-                std::optional<Entry> entry = widgetkit::recordEntry<Entry>(json, foundation::Date::now());
+                std::optional<Entry> entry =
+                    widgetkit::recordEntry<Entry>(json, foundation::Date::now(), failure);
                 if (!entry) {
                     return std::nullopt;
                 }

@@ -28,12 +28,13 @@ template <RecordEntry E>
 using EntryRecord = typename std::remove_cvref_t<decltype(E::snapshot)>::value_type;
 
 // The record in `json`, read as the widget reads its own file: ISO 8601 dates, the whole document
-// valid. Absent when it is not such a record.
+// valid. Absent when it is not such a record, with the first fault in `failure`.
 template <RecordEntry E>
-std::optional<E> recordEntry(std::string_view json, foundation::Date date) {
+std::optional<E> recordEntry(std::string_view json, foundation::Date date,
+                             foundation::DecodingFailure& failure) {
     foundation::JSONDecoder decoder;
     decoder.dateDecodingStrategy = foundation::DateDecodingStrategy::iso8601;
-    std::optional<EntryRecord<E>> record = decoder.decode<EntryRecord<E>>(json);
+    std::optional<EntryRecord<E>> record = decoder.decode<EntryRecord<E>>(json, failure);
     if (!record) {
         return std::nullopt;
     }

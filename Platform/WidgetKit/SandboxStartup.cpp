@@ -1,6 +1,7 @@
 #include "WidgetKit/SandboxStartup.h"
 
 #include "Foundation/FileIO.h"
+#include "Foundation/ProtectedLinks.h"
 
 namespace widgetkit {
 
@@ -18,6 +19,19 @@ SandboxOutput sandboxOutput(const ParsedArguments& command, const std::filesyste
         output.folders.push_back(target);
     }
     return output;
+}
+
+std::optional<std::filesystem::path> forbiddenOutputLink(const ParsedArguments& command) {
+    for (const std::string_view option : {"out", "layout", "out-dir"}) {
+        const auto value = command.value(option);
+        if (!value || value->empty() || *value == "-") continue;
+        // A file is replaced by a rename, never written through a link; only its folder is followed.
+        const std::filesystem::path path(*value);
+        const std::filesystem::path followed =
+            option == "out-dir" ? path : (path.has_parent_path() ? path.parent_path() : ".");
+        if (const auto forbidden = foundation::forbiddenLinkOnPath(followed)) return forbidden->link;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::filesystem::path> executableFolder() {

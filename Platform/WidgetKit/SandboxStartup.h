@@ -18,6 +18,11 @@ inline constexpr std::string_view kRequireSandboxOption = "require-sandbox";
 // are taken from workingFolder.
 SandboxOutput sandboxOutput(const ParsedArguments& command, const std::filesystem::path& workingFolder);
 
+// The first symbolic link on the way to an output of `command` that another user planted in a shared
+// folder (see foundation::forbiddenLinkOnPath): the folders of `--out` and `--layout`, and
+// `--out-dir` itself. Absent when every output may be reached.
+std::optional<std::filesystem::path> forbiddenOutputLink(const ParsedArguments& command);
+
 // The folder of the running executable, where its entitlements travel.
 std::optional<std::filesystem::path> executableFolder();
 

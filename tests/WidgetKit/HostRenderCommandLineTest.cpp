@@ -14,10 +14,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -219,6 +221,10 @@ TEST_F(HostRenderCommandLine, ClickOpensTheCleanLinkOnItAndTheHealthPageElsewher
 TEST_F(HostRenderCommandLine, UsageErrorsExitTwoWithAMessage) {
     const std::string out = (folder.path() / "x.png").string();
     const std::string file = snapshot.string();
+    const fs::path existing = folder.path() / "existing.png";
+    write(existing, "kept");
+    const fs::path alias = folder.path() / "alias.json";
+    fs::create_symlink(existing, alias);
     const std::vector<std::vector<std::string>> cases{
         {"render"},
         {"render", "--empty", "--out", (folder.path() / "x.gif").string()},
@@ -240,6 +246,12 @@ TEST_F(HostRenderCommandLine, UsageErrorsExitTwoWithAMessage) {
         {"click", "--empty", "--family", "medium", "--at", "10,-1"},
         {"run"},
         {"run", "--out-dir", folder.path().string(), "--family", "small"},
+        {"run", "--out-dir", (folder.path() / "a" / "b" / "c").string(), "--kind", "nope"},
+        {"render", "--empty", "--kind", "nope", "--out", out},
+        // One file named twice, by the same or another name for it.
+        {"render", "--empty", "--out", out, "--layout", out},
+        {"render", "--empty", "--out", out, "--layout", (folder.path() / "." / "x.png").string()},
+        {"render", "--empty", "--out", existing.string(), "--layout", alias.string()},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -248,7 +260,10 @@ TEST_F(HostRenderCommandLine, UsageErrorsExitTwoWithAMessage) {
         EXPECT_EQ(result.out, "");
         EXPECT_NE(result.err.find("vexla-widget: "), std::string::npos) << result.err;
     }
+    // A usage error touches nothing: no output, no folder made on the way.
     EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(folder.path() / "a"));
+    EXPECT_EQ(contents(existing), "kept");
 }
 
 TEST_F(HostRenderCommandLine, ASnapshotFileThatIsNotASnapshotExitsOne) {
@@ -261,8 +276,16 @@ TEST_F(HostRenderCommandLine, ASnapshotFileThatIsNotASnapshotExitsOne) {
     const fs::path folderInstead = folder.path() / "dir.json";
     fs::create_directory(folderInstead);
     const std::string out = (folder.path() / "x.png").string();
-    for (const fs::path& file :
-         {notJSON, wrongShape, truncated, folderInstead, folder.path() / "missing.json"}) {
+    // Each fault is named: the system's reason for a file that cannot be read, the first fault of a
+    // file that is not a snapshot.
+    const std::pair<fs::path, std::string> cases[] = {
+        {notJSON, "at byte 0"},
+        {wrongShape, "key \"date\""},
+        {truncated, "at byte 40"},
+        {folderInstead, "Is a directory"},
+        {folder.path() / "missing.json", "No such file or directory"},
+    };
+    for (const auto& [file, reason] : cases) {
         SCOPED_TRACE(file.string());
         for (const std::string command : {"render", "click"}) {
             std::vector<std::string> arguments{command, "--snapshot", file.string()};
@@ -274,23 +297,124 @@ TEST_F(HostRenderCommandLine, ASnapshotFileThatIsNotASnapshotExitsOne) {
             const hardening::ChildResult result = host(arguments);
             EXPECT_TRUE(result.exitedWith(1)) << result.err;
             EXPECT_NE(result.err.find(file.string()), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
         }
     }
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST_F(HostRenderCommandLine, AnOutputThatCannotBeWrittenExitsOne) {
+TEST_F(HostRenderCommandLine, AnOutputThatCannotBeWrittenExitsOneAndWritesNothing) {
+    const fs::path picture = folder.path() / "x.png";
+    const fs::path layout = folder.path() / "l.json";
+    write(picture, "old picture");
+    write(layout, "old layout");
+    const fs::path folderNamed = folder.path() / "taken.png";
+    fs::create_directory(folderNamed);
+    const std::string longName(300, 'n');
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{"render", "--empty", "--out", (folder.path() / "missing-folder" / "x.png").string()},
+         "No such file or directory"},
+        {{"render", "--empty", "--out", "/proc/x.png"}, ""},
+        {{"render", "--empty", "--out", (folder.path() / (longName + ".png")).string()},
+         "File name too long"},
+        {{"render", "--empty", "--out", folderNamed.string()}, "Is a directory"},
+        // The picture could be written, the layout not: neither is.
+        {{"render", "--empty", "--out", picture.string(), "--layout",
+          (folder.path() / "missing-folder" / "l.json").string()},
+         "No such file or directory"},
+        // The layout could be written, the picture not: neither is.
+        {{"render", "--empty", "--out", (folder.path() / "missing-folder" / "x.png").string(), "--layout",
+          layout.string()},
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const hardening::ChildResult result = host(c.arguments);
+        EXPECT_TRUE(result.exitedWith(1)) << result.err;
+        EXPECT_NE(result.err.find("cannot write '"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+        EXPECT_EQ(contents(picture), "old picture");
+        EXPECT_EQ(contents(layout), "old layout");
+    }
+}
+
+// A reader that has gone away is an output error like a full disk: a message and exit 1, never a
+// silent death by SIGPIPE.
+TEST_F(HostRenderCommandLine, AClosedPipeOnStandardOutputExitsOneWithAMessage) {
     const std::vector<std::vector<std::string>> cases{
-        {"render", "--empty", "--out", (folder.path() / "missing-folder" / "x.png").string()},
-        {"render", "--empty", "--out", "/proc/x.png"},
-        {"render", "--empty", "--out", (folder.path() / "x.png").string(), "--layout",
-         (folder.path() / "missing-folder" / "l.json").string()},
+        {"describe"},
+        {"timeline"},
+        {"render", "--empty", "--out", (folder.path() / "x.png").string(), "--layout", "-"},
+        {"click", "--empty", "--at", "10,10"},
+        {"run", "--once", "--out-dir", (folder.path() / "run").string()},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        const hardening::ChildResult result = host(arguments);
+        std::vector<std::string> argv{binary};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        hardening::ProgramOptions options;
+        options.environment = childEnvironment();
+        options.timeout = std::chrono::milliseconds(30000);
+        options.beforeExec = [] {
+            // Standard output is a pipe nobody reads any more, with the default action for SIGPIPE.
+            int ends[2];
+            if (pipe(ends) != 0) _exit(126);
+            close(ends[0]);
+            dup2(ends[1], STDOUT_FILENO);
+            signal(SIGPIPE, SIG_DFL);
+        };
+        const hardening::ChildResult result = hardening::runProgram(argv, options);
+        EXPECT_FALSE(result.signal.has_value()) << "ended by signal " << result.signal.value_or(0);
         EXPECT_TRUE(result.exitedWith(1)) << result.err;
-        EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("cannot write the output: Broken pipe"), std::string::npos) << result.err;
+    }
+}
+
+// With fs.protected_symlinks off the kernel follows any link; the host still refuses one that another
+// user planted in a sticky, world-writable folder, and follows those of the user or the folder's owner.
+TEST_F(HostRenderCommandLine, OutputsAreNotReachedThroughAnotherUsersLinkInASharedFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "making a link owned by another user needs root";
+    const fs::path shared = folder.path() / "tmp";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const fs::path victim = folder.path() / "victim";
+    fs::create_directory(victim);
+    constexpr uid_t stranger = 54321;
+    struct Case {
+        std::string name;
+        uid_t owner;
+        bool followed;
+    };
+    const Case cases[] = {{"planted", stranger, false}, {"own", geteuid(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path link = shared / c.name;
+        fs::create_directory_symlink(victim, link);
+        ASSERT_EQ(lchown(link.c_str(), c.owner, c.owner), 0);
+        const fs::path outDir = link / ("run-" + c.name);
+        for (const auto& arguments :
+             {std::vector<std::string>{"run", "--once", "--out-dir", outDir.string()},
+              std::vector<std::string>{"render", "--empty", "--out", (link / (c.name + ".png")).string()},
+              std::vector<std::string>{"render", "--empty", "--out", (folder.path() / "ok.png").string(),
+                                       "--layout", (link / (c.name + ".json")).string()}}) {
+            SCOPED_TRACE(::testing::PrintToString(arguments));
+            const hardening::ChildResult result = host(arguments);
+            if (c.followed) {
+                EXPECT_TRUE(result.exitedWith(0)) << result.err;
+            } else {
+                EXPECT_TRUE(result.exitedWith(1)) << result.err;
+                EXPECT_NE(result.err.find("will not follow the link '" + link.string() + "'"),
+                          std::string::npos)
+                    << result.err;
+            }
+        }
+        EXPECT_EQ(fs::exists(victim / ("run-" + c.name)), c.followed);
+        EXPECT_EQ(fs::exists(victim / (c.name + ".png")), c.followed);
+        EXPECT_EQ(fs::exists(victim / (c.name + ".json")), c.followed);
     }
 }
 

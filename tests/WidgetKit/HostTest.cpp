@@ -121,12 +121,12 @@ static_assert(Widget<CountWidget<Behaviour::normal>>);
 class RecordingOutput final : public HostOutput {
   public:
     explicit RecordingOutput(bool writable = true) : writable_(writable) {}
-    bool write(std::string_view text) override {
+    std::error_code write(std::string_view text) override {
         if (!writable_) {
-            return false;
+            return std::make_error_code(std::errc::no_space_on_device);
         }
         out += text;
-        return true;
+        return {};
     }
     void error(std::string_view text) override { err += text; }
 
