@@ -15,15 +15,16 @@ steps=("$@")
 passed=0
 failed=0
 
-# Leaks inside fontconfig (its pattern caches, filled for Pango and Cairo and never freed) are the
-# library's own; everything else leaking fails the run.
+# Leaks inside fontconfig (its pattern caches, filled for Pango and Cairo and never freed) and glibc's
+# locale loader (the search path it builds from LOCPATH for newlocale) are the libraries' own;
+# everything else leaking fails the run.
 # In a folder of its own that anyone may read: tests run instrumented programs as other users.
 mkdir -p "$base"
 suppressions_folder=$(mktemp -d /tmp/vexla-hardening-XXXXXX)
 trap 'rm -rf "$suppressions_folder"' EXIT
 chmod 755 "$suppressions_folder"
 suppressions="$suppressions_folder/lsan-suppressions.txt"
-printf '%s\n' 'leak:libfontconfig.so' >"$suppressions"
+printf '%s\n' 'leak:libfontconfig.so' 'leak:__argz_add_sep' >"$suppressions"
 chmod 644 "$suppressions"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 
