@@ -8,11 +8,9 @@ namespace ui {
 class Angle {
   public:
     constexpr Angle() = default;
-    static constexpr Angle radians(double value) { return Angle(value); }
     static constexpr Angle degrees(double value) { return Angle(value * std::numbers::pi / 180.0); }
 
     [[nodiscard]] constexpr double radians() const { return radians_; }
-    [[nodiscard]] constexpr double degrees() const { return radians_ * 180.0 / std::numbers::pi; }
 
     friend constexpr bool operator==(const Angle&, const Angle&) = default;
 

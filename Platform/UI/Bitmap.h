@@ -14,9 +14,9 @@ namespace ui {
 class Bitmap {
   public:
     // Largest side accepted; far beyond any widget size at any scale.
-    static constexpr int maxSide = 8192;
+    static constexpr int kMaxSide = 8192;
 
-    // A transparent bitmap, or nothing when a side is not in 1...maxSide.
+    // A transparent bitmap, or nothing when a side is not in 1...kMaxSide.
     static std::optional<Bitmap> transparent(int width, int height, double scale);
 
     [[nodiscard]] int width() const { return width_; }

@@ -20,7 +20,7 @@ struct RGBA {
 // A colour as views name it: one of the platform's adaptive named colours, or fixed sRGB components.
 // Named colours keep their light and dark values and are resolved by the scheme in force where drawn.
 class Color {
-public:
+  public:
     enum class Name : std::uint8_t { white, cyan, green, mint, orange, red, pink, clear };
 
     static Color named(Name name);
@@ -40,12 +40,9 @@ public:
 
     [[nodiscard]] RGBA resolve(ColorScheme scheme) const;
 
-    [[nodiscard]] std::optional<Name> name() const { return name_; }
-    [[nodiscard]] double opacityFactor() const { return opacity_; }
-
     friend bool operator==(const Color&, const Color&) = default;
 
-private:
+  private:
     Color(std::optional<Name> name, RGBA components, double opacity)
         : name_(name), components_(components), opacity_(opacity) {}
 

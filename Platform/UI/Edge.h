@@ -29,7 +29,6 @@ struct EdgeInsets {
     double bottom = 0;
     double trailing = 0;
 
-    static constexpr EdgeInsets uniform(double length) { return EdgeInsets{length, length, length, length}; }
     static constexpr EdgeInsets on(Edge edges, double length) {
         return EdgeInsets{
             contains(edges, Edge::top) ? length : 0, contains(edges, Edge::leading) ? length : 0,

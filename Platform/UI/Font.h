@@ -53,12 +53,6 @@ class Font {
     [[nodiscard]] Font bold() const { return weight(Weight::bold); }
     [[nodiscard]] Font monospacedDigit() const;
 
-    [[nodiscard]] double size() const { return size_; }
-    [[nodiscard]] Weight weightValue() const { return weight_; }
-    [[nodiscard]] Design design() const { return design_; }
-    [[nodiscard]] std::optional<TextStyle> textStyle() const { return style_; }
-    [[nodiscard]] bool hasMonospacedDigits() const { return monospacedDigit_; }
-
     [[nodiscard]] ResolvedFont resolve() const;
 
     static double pointSize(TextStyle style);

@@ -11,7 +11,6 @@ namespace ui {
 // Tuned for speed over size: zlib level 1, run-length matching and the SUB filter only, about
 // five times faster than the library defaults for a widget-sized picture. False when the sink gives up.
 bool writePNG(const Bitmap& bitmap, const ByteSink& sink);
-bool writePNG(const Bitmap& bitmap, int fd);
 bool writePNG(const Bitmap& bitmap, const std::filesystem::path& path);
 
 }  // namespace ui

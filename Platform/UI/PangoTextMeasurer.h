@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "UI/PangoSupport.h"
+#include "UI/Text/PangoSupport.h"
 #include "UI/TextMeasurer.h"
 
 namespace ui {
@@ -25,7 +25,6 @@ namespace ui {
 class PangoTextMeasurer final : public TextMeasurer {
   public:
     PangoTextMeasurer();
-    explicit PangoTextMeasurer(pango::ContextPtr context);
 
     [[nodiscard]] FontMetrics metrics(const ResolvedFont& font) const override;
     [[nodiscard]] double width(std::string_view text, const ResolvedFont& font) const override;
@@ -57,7 +56,7 @@ class PangoTextMeasurer final : public TextMeasurer {
     void splitTooWide(std::string_view text, const ResolvedFont& font, const LineBreak& line, double maxWidth,
                       std::vector<LineBreak>& out) const;
 
-    static constexpr std::size_t cacheLimit = 4096;  // entries per cache, then it starts afresh
+    static constexpr std::size_t kCacheLimit = 4096;  // entries per cache, then it starts afresh
 
     pango::ContextPtr context_;
     mutable std::map<FaceKey, Face> faces_;

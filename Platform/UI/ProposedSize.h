@@ -15,9 +15,6 @@ struct ProposedSize {
     std::optional<double> width;
     std::optional<double> height;
 
-    static ProposedSize unspecified() { return {}; }
-    static ProposedSize zero() { return {0.0, 0.0}; }
-    static ProposedSize infinite() { return {infinity, infinity}; }
     static ProposedSize of(Size size) { return {size.width, size.height}; }
 
     // Unspecified axes become `fallback`'s.

@@ -13,8 +13,8 @@
 namespace ui {
 
 // Scales accepted for bitmaps, in device pixels per point.
-constexpr double minRenderScale = 0.25;
-constexpr double maxRenderScale = 8;
+constexpr double kMinRenderScale = 0.25;
+constexpr double kMaxRenderScale = 8;
 
 // Draws a display list into a bitmap of ceil(size × scale) pixels on each side, transparent
 // where nothing is drawn. Nothing when the size or scale is unusable or the bitmap would be too big.

@@ -27,7 +27,6 @@ class ShapeStyle {
         : value_(std::move(gradient)) {}  // NOLINT(google-explicit-constructor)
     static ShapeStyle foreground() { return ShapeStyle(Foreground{}); }
 
-    [[nodiscard]] const Value& value() const { return value_; }
     [[nodiscard]] bool isForeground() const { return std::holds_alternative<Foreground>(value_); }
 
     // The display-list paint for a view whose frame is `frame` in the current user space, with

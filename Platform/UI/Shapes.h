@@ -27,11 +27,6 @@ class Shape : public AnyView {
     // The (trimmed) outline of this shape in `rect`.
     [[nodiscard]] Path path(const Rect& rect) const;
 
-    [[nodiscard]] Kind kind() const { return kind_; }
-    [[nodiscard]] double cornerRadius() const { return cornerRadius_; }
-    [[nodiscard]] RoundedCornerStyle cornerStyle() const { return style_; }
-    [[nodiscard]] double trimFrom() const { return trimFrom_; }
-    [[nodiscard]] double trimTo() const { return trimTo_; }
     [[nodiscard]] const char* typeName() const;
 
   protected:

@@ -8,7 +8,7 @@
 namespace ui {
 
 // Stacks lay their children out along one axis with `spacing` between neighbours (absent:
-// defaultSpacing, 8 pt, between every pair) and align them across it. The length along the axis
+// kDefaultSpacing, 8 pt, between every pair) and align them across it. The length along the axis
 // is offered to the children other than spacers, higher layoutPriority first and then the least
 // flexible first, each getting an equal share of what is left once the spacers' minimums are
 // set aside; the spacers then share the leftover equally, never below their minimum length.
@@ -42,7 +42,7 @@ class ZStack : public AnyView {
 };
 
 // Flexible space along the axis of the stack it stands in, and nothing across it; outside an
-// HStack or VStack it is flexible on both axes. The minimum length defaults to defaultSpacing.
+// HStack or VStack it is flexible on both axes. The minimum length defaults to kDefaultSpacing.
 class Spacer : public AnyView {
   public:
     explicit Spacer(std::optional<double> minLength = std::nullopt);

@@ -17,7 +17,6 @@ class URL {
     static std::optional<URL> string(std::string_view text);
 
     [[nodiscard]] const std::string& absoluteString() const { return text_; }
-    [[nodiscard]] std::string scheme() const;
 
     friend bool operator==(const URL&, const URL&) = default;
 

@@ -52,8 +52,8 @@ struct FrameOptions {
 enum class ContainerBackgroundPlacement { widget };
 
 // The default padding and the spacing between stack neighbours when none is given.
-inline constexpr double defaultPadding = 16;
-inline constexpr double defaultSpacing = 8;
+inline constexpr double kDefaultPadding = 16;
+inline constexpr double kDefaultSpacing = 8;
 
 namespace detail {
 
@@ -128,9 +128,9 @@ class ViewModifiers {
         return detail::frame(self(), width, height, alignment);
     }
     [[nodiscard]] Result frame(const FrameOptions& options) const { return detail::frame(self(), options); }
-    [[nodiscard]] Result padding() const { return padding(Edge::all, defaultPadding); }
+    [[nodiscard]] Result padding() const { return padding(Edge::all, kDefaultPadding); }
     [[nodiscard]] Result padding(double length) const { return padding(Edge::all, length); }
-    [[nodiscard]] Result padding(Edge edges, double length = defaultPadding) const {
+    [[nodiscard]] Result padding(Edge edges, double length = kDefaultPadding) const {
         return detail::padding(self(), EdgeInsets::on(edges, length));
     }
     [[nodiscard]] Result padding(EdgeInsets insets) const { return detail::padding(self(), insets); }
@@ -179,7 +179,6 @@ class ViewModifiers {
     [[nodiscard]] Result foregroundStyle(const ShapeStyle& style) const {
         return environment<ForegroundStyleKey>(style);
     }
-    [[nodiscard]] Result foregroundColor(const Color& color) const { return foregroundStyle(color); }
     [[nodiscard]] Result font(std::optional<Font> font) const {
         return environment<FontKey>(std::move(font));
     }

@@ -1,0 +1,91 @@
+#include "UI/Engine/LayoutPass.h"
+
+#include <cmath>
+
+#include "UI/Engine/Aligned.h"
+#include "UI/Engine/BuildState.h"
+#include "UI/Engine/DrawContext.h"
+#include "UI/Engine/ViewNode.h"
+#include "UI/PangoTextMeasurer.h"
+
+namespace ui {
+namespace detail {
+namespace {
+
+double safeLength(double length) {
+    return std::isfinite(length) && length > 0 ? length : 0;
+}
+
+// A placed tree as the laid-out tree of the dump.
+LayoutNode describeTree(const Element& element) {
+    LayoutNode node;
+    node.type = element.type();
+    node.frame = element.frame();
+    element.describe(node);
+    for (const Element* child : element.children()) {
+        if (child != nullptr) node.children.push_back(describeTree(*child));
+    }
+    return node;
+}
+
+void collect(const LayoutNode& node, std::string_view type, std::vector<const LayoutNode*>& out) {
+    if (node.type == type) out.push_back(&node);
+    for (const LayoutNode& child : node.children) collect(child, type, out);
+}
+
+}  // namespace
+
+LayoutPass::LayoutPass(Size size, const TextMeasurer& measurer)
+    : bounds_{safeLength(size.width), safeLength(size.height)}, context_(measurer) {}
+
+LayoutResult LayoutPass::run(const AnyView& root, const EnvironmentValues& environment) {
+    // 1. Build the elements for this environment (user bodies run here, in the environment in
+    //    force where they stand).
+    const ElementPtr element = build(root, environment);
+    // 2. Offer the root the whole size and centre its answer in it.
+    placeCentred(*element);
+    // 3. Describe the placed tree, then draw it into the display list.
+    return result(*element);
+}
+
+ElementPtr LayoutPass::build(const AnyView& root, const EnvironmentValues& environment) {
+    return makeElement(root, environment, BuildState{}, context_);
+}
+
+void LayoutPass::placeCentred(Element& root) {
+    const Size chosen = root.sizeThatFits(ProposedSize::of(bounds_), context_);
+    const Point origin = aligned(chosen, Rect{0, 0, bounds_.width, bounds_.height}, Alignment::center);
+    root.place(Rect{origin.x, origin.y, chosen.width, chosen.height}, context_);
+}
+
+LayoutResult LayoutPass::result(const Element& root) {
+    LayoutResult result;
+    result.size = bounds_;
+    result.root = describeTree(root);
+    result.displayList.size = bounds_;
+    DrawContext draw{&result.displayList, &result.links, Affine{}};
+    root.draw(draw);
+    result.widgetURL = context_.widgetURL();
+    result.containerBackground = context_.containerBackground();
+    return result;
+}
+
+}  // namespace detail
+
+LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& environment,
+                    const TextMeasurer& measurer) {
+    return detail::LayoutPass(size, measurer).run(root, environment);
+}
+
+LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& environment) {
+    const PangoTextMeasurer measurer;
+    return layout(root, size, environment, measurer);
+}
+
+std::vector<const LayoutNode*> LayoutResult::find(std::string_view type) const {
+    std::vector<const LayoutNode*> nodes;
+    detail::collect(root, type, nodes);
+    return nodes;
+}
+
+}  // namespace ui

@@ -1,0 +1,66 @@
+#include "UI/Text/PangoSupport.h"
+
+#include <glib-object.h>
+
+namespace ui::pango {
+namespace {
+
+cairo_font_options_t* unhintedOptions() {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    return options;
+}
+
+}  // namespace
+
+void GObjectUnref::operator()(void* object) const {
+    if (object != nullptr) g_object_unref(object);
+}
+
+void FontDescriptionFree::operator()(PangoFontDescription* description) const {
+    if (description != nullptr) pango_font_description_free(description);
+}
+
+ContextPtr createContext() {
+    PangoFontMap* map = pango_cairo_font_map_get_default();  // per thread, owned by Pango
+    ContextPtr context(pango_font_map_create_context(map));
+    pango_cairo_context_set_resolution(context.get(), 72.0);
+    cairo_font_options_t* options = unhintedOptions();
+    pango_cairo_context_set_font_options(context.get(), options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context.get(), FALSE);
+    return context;
+}
+
+FontDescriptionPtr describe(const ResolvedFont& font) {
+    FontDescriptionPtr description(pango_font_description_new());
+    pango_font_description_set_family(description.get(), font.family.c_str());
+    pango_font_description_set_weight(description.get(), static_cast<PangoWeight>(font.weight));
+    pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
+    return description;
+}
+
+LayoutPtr createLayout(PangoContext* context, const ResolvedFont& font, std::string_view text) {
+    LayoutPtr layout(pango_layout_new(context));
+    const FontDescriptionPtr description = describe(font);
+    pango_layout_set_font_description(layout.get(), description.get());
+    if (font.tabularDigits) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum=1"));
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_attr_list_unref(attributes);
+    }
+    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
+    return layout;
+}
+
+void prepareCairo(cairo_t* cr, PangoLayout* layout) {
+    cairo_font_options_t* options = unhintedOptions();
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    pango_cairo_update_layout(cr, layout);
+}
+
+}  // namespace ui::pango
