@@ -6,10 +6,10 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include "Support/LayoutDemoScene.h"
 #include "UI/FixedWidthTextMeasurer.h"
 #include "UI/PangoTextMeasurer.h"
 #include "UI/Views.h"
-#include "tests/UI/LayoutDemoScene.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "Support/RenderSampleScene.h"
 #include "UI/ConicGradient.h"
 #include "UI/Renderer.h"
-#include "tests/UI/RenderSampleScene.h"
 
 namespace {
 

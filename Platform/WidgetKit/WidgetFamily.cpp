@@ -1,5 +1,7 @@
 #include "WidgetKit/WidgetFamily.h"
 
+#include "Foundation/Unreachable.h"
+
 namespace widgetkit {
 
 std::string_view name(WidgetFamily family) {
@@ -19,11 +21,11 @@ std::string_view name(WidgetFamily family) {
         case WidgetFamily::accessoryInline:
             return "accessoryInline";
     }
-    return "systemSmall";
+    foundation::unreachable("a widget family without a name");
 }
 
 std::optional<WidgetFamily> widgetFamilyNamed(std::string_view text) {
-    for (const WidgetFamily family : allWidgetFamilies) {
+    for (const WidgetFamily family : kAllWidgetFamilies) {
         if (name(family) == text) {
             return family;
         }
@@ -48,7 +50,7 @@ std::optional<ui::Size> displaySize(WidgetFamily family) {
         case WidgetFamily::accessoryInline:
             return std::nullopt;
     }
-    return std::nullopt;
+    foundation::unreachable("a widget family without a size");
 }
 
 }  // namespace widgetkit

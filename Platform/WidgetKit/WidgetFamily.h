@@ -21,7 +21,7 @@ enum class WidgetFamily : std::uint8_t {
     accessoryInline,
 };
 
-inline constexpr std::array<WidgetFamily, 7> allWidgetFamilies{
+inline constexpr std::array<WidgetFamily, 7> kAllWidgetFamilies{
     WidgetFamily::systemSmall,      WidgetFamily::systemMedium,      WidgetFamily::systemLarge,
     WidgetFamily::systemExtraLarge, WidgetFamily::accessoryCircular, WidgetFamily::accessoryRectangular,
     WidgetFamily::accessoryInline,

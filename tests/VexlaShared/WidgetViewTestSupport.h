@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "Foundation/Date.h"
+#include "Support/LayoutTestSupport.h"
+#include "Support/RenderTestSupport.h"
 #include "UI/FixedWidthTextMeasurer.h"
 #include "UI/Renderer.h"
 #include "UI/Views.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaShared/WidgetView.h"
-#include "WidgetKit/WidgetContainer.h"
-#include "tests/UI/LayoutTestSupport.h"
-#include "tests/UI/RenderTestSupport.h"
+#include "WidgetKit/Host/WidgetContainer.h"
 
 namespace vexla::testing {
 

@@ -30,7 +30,7 @@
 #include "Foundation/UserDatabase.h"
 #include "Foundation/VolumeResourceValues.h"
 #include "VexlaWidget/VexlaWidget.h"
-#include "WidgetKit/Landlock.h"
+#include "WidgetKit/Sandbox/Landlock.h"
 #include "tests/VexlaShared/TemporaryHome.h"
 
 namespace vexla {

@@ -5,7 +5,7 @@
 
 #include "Foundation/LocalizedString.h"
 #include "VexlaWidget/VexlaWidget.h"
-#include "WidgetKit/HostJSON.h"
+#include "WidgetKit/Host/HostJSON.h"
 #include "WidgetKit/WidgetEnvironment.h"
 
 namespace vexla {

@@ -21,7 +21,7 @@
 #include "Hardening/ChildProcess.h"
 #include "Hardening/ThrowawayUser.h"
 #include "VexlaShared/WidgetSnapshot.h"
-#include "WidgetKit/Landlock.h"
+#include "WidgetKit/Sandbox/Landlock.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "Foundation/FileIO.h"
 #include "Hardening/ChildProcess.h"
 #include "VexlaShared/WidgetSnapshot.h"
-#include "WidgetKit/Landlock.h"
-#include "WidgetKit/Sandbox.h"
+#include "WidgetKit/Sandbox/Landlock.h"
+#include "WidgetKit/Sandbox/Sandbox.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "Hardening/ThrowawayUser.h"
 #include "VexlaShared/WidgetSnapshot.h"
-#include "WidgetKit/Landlock.h"
+#include "WidgetKit/Sandbox/Landlock.h"
 
 namespace {
 

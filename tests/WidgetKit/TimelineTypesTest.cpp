@@ -4,7 +4,7 @@
 #include <string>
 
 #include "WidgetKit/EnvironmentBinding.h"
-#include "WidgetKit/HostJSON.h"
+#include "WidgetKit/Host/HostJSON.h"
 #include "WidgetKit/StaticConfiguration.h"
 #include "WidgetKit/TimelineReloadPolicy.h"
 #include "WidgetKit/WidgetEnvironment.h"
@@ -15,11 +15,11 @@ namespace {
 
 TEST(WidgetFamily, NamesRoundTripAndAreDistinct) {
     std::set<std::string_view> names;
-    for (const WidgetFamily family : allWidgetFamilies) {
+    for (const WidgetFamily family : kAllWidgetFamilies) {
         EXPECT_EQ(widgetFamilyNamed(name(family)), family);
         names.insert(name(family));
     }
-    EXPECT_EQ(names.size(), allWidgetFamilies.size());
+    EXPECT_EQ(names.size(), kAllWidgetFamilies.size());
     EXPECT_EQ(name(WidgetFamily::systemSmall), "systemSmall");
     EXPECT_EQ(name(WidgetFamily::systemMedium), "systemMedium");
     EXPECT_EQ(widgetFamilyNamed("small"), std::nullopt);
@@ -53,11 +53,6 @@ TEST(TimelineReloadPolicy, KindsAndTheirJSON) {
     EXPECT_EQ(jsonReloadPolicy(TimelineReloadPolicy::atEnd()), R"({"atEnd":true})");
     EXPECT_EQ(jsonReloadPolicy(TimelineReloadPolicy::never()), R"({"never":true})");
     EXPECT_NE(TimelineReloadPolicy::atEnd(), TimelineReloadPolicy::never());
-}
-
-TEST(HostJSON, StringsAreEscapedAndInvalidTextRefused) {
-    EXPECT_EQ(jsonString("Mac \"Health\"\n"), R"("Mac \"Health\"\n")");
-    EXPECT_EQ(jsonString("\xff"), std::nullopt);
 }
 
 struct DatedEntry {

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "WidgetKit/Host.h"
-#include "WidgetKit/HostRenderOptions.h"
+#include "WidgetKit/Host/CommandOptions.h"
+#include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/EntryRendering.h"
+#include "WidgetKit/Host/EntrySelection.h"
 
 namespace widgetkit {
 
@@ -51,16 +53,16 @@ struct ClickPlan {
     WidgetContainer container;
 };
 
-HostResult<ClickPlan> clickPlan(const Host& host, const ParsedArguments& arguments, HostOutput& output) {
+HostResult<ClickPlan> clickPlan(const CommandContext& context, const ParsedArguments& arguments) {
     const std::optional<std::string> at = arguments.value("at");
     if (!at) {
-        return host.usageError(output, "click needs --at X,Y (points from the widget's top-left corner)");
+        return context.usageError("click needs --at X,Y (points from the widget's top-left corner)");
     }
     const std::optional<ui::Point> where = point(*at);
     if (!where) {
-        return host.usageError(output, "bad point '" + *at + "' for '--at' (expected X,Y, e.g. 20,140)");
+        return context.usageError("bad point '" + *at + "' for '--at' (expected X,Y, e.g. 20,140)");
     }
-    const HostResult<EntryChoice> choice = entryChoice(host, arguments, output);
+    const HostResult<EntryChoice> choice = entryChoice(context, arguments);
     if (const auto* status = std::get_if<HostStatus>(&choice)) {
         return *status;
     }
@@ -68,37 +70,43 @@ HostResult<ClickPlan> clickPlan(const Host& host, const ParsedArguments& argumen
     // Clicks need no appearance: links and the widget URL are the same in every one.
     const std::optional<WidgetContainer> container = WidgetContainer::forFamily(chosen.context.family);
     if (!container) {
-        return host.usageError(output, "the family has no place on the desktop");
+        return context.usageError("the family has no place on the desktop");
     }
     const ui::Size size = container->size();
     if (!(where->x >= 0 && where->x < size.width && where->y >= 0 && where->y < size.height)) {
-        return host.usageError(output, "the point " + *at + " lies outside the " + points(size.width) +
-                                           " × " + points(size.height) + " pt widget");
+        return context.usageError("the point " + *at + " lies outside the " + points(size.width) + " × " +
+                                  points(size.height) + " pt widget");
     }
     return ClickPlan{*where, chosen, *container};
 }
 
 }  // namespace
 
-HostStatus Host::checkClick(const ParsedArguments& arguments, HostOutput& output) const {
-    const HostResult<ClickPlan> plan = clickPlan(*this, arguments, output);
+CommandSyntax clickSyntax() {
+    const OptionSyntax at{"at", "X,Y", {}, "the point clicked, in points from the widget's top-left corner"};
+    return {"click", "Print the URL a click at a point of the widget opens.",
+            concatenated({at}, entryOptions())};
+}
+
+HostStatus checkClickUsage(const CommandContext& context, const ParsedArguments& arguments) {
+    const HostResult<ClickPlan> plan = clickPlan(context, arguments);
     const auto* status = std::get_if<HostStatus>(&plan);
     return status != nullptr ? *status : HostStatus::success;
 }
 
-HostStatus Host::click(const ParsedArguments& arguments, HostOutput& output) const {
-    const HostResult<ClickPlan> planned = clickPlan(*this, arguments, output);
+HostStatus printClickedURL(const CommandContext& context, const ParsedArguments& arguments) {
+    const HostResult<ClickPlan> planned = clickPlan(context, arguments);
     if (const auto* status = std::get_if<HostStatus>(&planned)) {
         return *status;
     }
     const ClickPlan& plan = std::get<ClickPlan>(planned);
-    const HostResult<WidgetRendering> rendering = renderedChoice(*this, plan.choice, plan.container, output);
+    const HostResult<WidgetRendering> rendering = renderedChoice(context, plan.choice, plan.container);
     if (const auto* status = std::get_if<HostStatus>(&rendering)) {
         return *status;
     }
     // A widget that offers no URL there opens nothing: nothing is printed.
     if (const std::optional<std::string> url = std::get<WidgetRendering>(rendering).urlAt(plan.where)) {
-        return print(output, *url);
+        return context.print(*url);
     }
     return HostStatus::success;
 }

@@ -1,86 +1,52 @@
-#include "WidgetKit/HostRenderOptions.h"
+#include "WidgetKit/Host/EntrySelection.h"
 
-#include <cctype>
-#include <string_view>
+#include <algorithm>
+#include <vector>
 
-#include "Foundation/FileIO.h"
-#include "UI/Renderer.h"
+#include "Foundation/Unreachable.h"
 
 namespace widgetkit {
 
-std::vector<OptionSyntax> entryOptions() {
-    return {
-        {"family", "FAMILY", {"small", "medium"}, "the size to draw (default small)"},
-        {"request",
-         "REQUEST",
-         {"placeholder", "snapshot", "timeline"},
-         "ask the provider for this entry (default timeline)"},
-        {"preview", {}, {}, "ask as the widget gallery does"},
-        {"snapshot",
-         "FILE",
-         {},
-         "show the snapshot in FILE (widget.json form) instead of asking the provider"},
-        {"empty", {}, {}, "show an entry without a snapshot instead of asking the provider"},
-        {"kind", "KIND", {}, "the widget of the bundle to draw (default: the first)"},
-    };
-}
+namespace {
 
-std::vector<OptionSyntax> drawingOptions() {
-    return {
-        {"scale", "SCALE", {"1", "2", "3"}, "device pixels per point of a PNG (default 2)"},
-        {"appearance", "APPEARANCE", {"light", "dark"}, "the desktop's appearance (default dark)"},
-        {"rendering-mode",
-         "MODE",
-         {"full-color", "accented"},
-         "how the desktop draws widgets (default full-color)"},
-    };
-}
-
-DrawingChoice drawingChoice(const ParsedArguments& arguments) {
-    // The parser has already refused anything but the listed choices.
-    DrawingChoice choice;
-    const std::string scale = arguments.value("scale").value_or("2");
-    choice.scale = scale == "1" ? 1 : scale == "3" ? 3 : 2;
-    choice.appearance.colorScheme =
-        arguments.value("appearance") == "light" ? ui::ColorScheme::light : ui::ColorScheme::dark;
-    choice.appearance.renderingMode = arguments.value("rendering-mode") == "accented"
-                                          ? ui::RenderingMode::accented
-                                          : ui::RenderingMode::fullColor;
-    return choice;
-}
-
-HostResult<EntryChoice> entryChoice(const Host& host, const ParsedArguments& arguments, HostOutput& output) {
-    EntryChoice choice;
-    choice.widget = host.widget(arguments);
-    if (choice.widget == nullptr) {
-        return host.noWidgetError(arguments, output);
+// The context of a request for the widget; absent for a family it does not support.
+std::optional<TimelineProviderContext> requestContext(const ParsedArguments& arguments,
+                                                      const HostedWidget& widget) {
+    const WidgetFamily family = arguments.value("family").value_or("small") == "medium"
+                                    ? WidgetFamily::systemMedium
+                                    : WidgetFamily::systemSmall;
+    const std::vector<WidgetFamily> supported = widget.supportedFamilies();
+    if (std::find(supported.begin(), supported.end(), family) == supported.end()) {
+        return std::nullopt;
     }
-    const std::optional<TimelineProviderContext> context = host.requestContext(arguments, *choice.widget);
-    if (!context) {
-        return host.unsupportedFamilyError(arguments, *choice.widget, output);
-    }
-    choice.context = *context;
+    return TimelineProviderContext{arguments.flag("preview"), family,
+                                   displaySize(family).value_or(ui::Size{})};
+}
 
+// Where the entry comes from, once the widget and the context are known: at most one of --request,
+// --snapshot and --empty; the last two only for a widget whose entries carry a record. The status to
+// end with when the options do not go together.
+std::optional<HostStatus> chooseSource(const CommandContext& context, const ParsedArguments& arguments,
+                                       EntryChoice& choice) {
     const std::optional<std::string> snapshotFile = arguments.value("snapshot");
     const bool empty = arguments.flag("empty");
     const std::optional<std::string> request = arguments.value("request");
     if (static_cast<int>(snapshotFile.has_value()) + static_cast<int>(empty) +
             static_cast<int>(request.has_value()) >
         1) {
-        return host.usageError(output, "give at most one of --request, --snapshot and --empty");
+        return context.usageError("give at most one of --request, --snapshot and --empty");
     }
     if ((snapshotFile || empty) && arguments.flag("preview")) {
-        return host.usageError(output,
-                               "--preview goes with a provider request, not with --snapshot or --empty");
+        return context.usageError("--preview goes with a provider request, not with --snapshot or --empty");
     }
     if (snapshotFile || empty) {
         // Only a widget whose entries carry a record can be shown without its provider.
         if (!choice.widget->emptyEntry()) {
-            return host.usageError(output, "widget '" + choice.widget->kind() +
-                                               "' has no snapshot entries to show without its provider");
+            return context.usageError("widget '" + choice.widget->kind() +
+                                      "' has no snapshot entries to show without its provider");
         }
         if (snapshotFile && snapshotFile->empty()) {
-            return host.usageError(output, "--snapshot needs a file name");
+            return context.usageError("--snapshot needs a file name");
         }
     }
     if (snapshotFile) {
@@ -92,7 +58,107 @@ HostResult<EntryChoice> entryChoice(const Host& host, const ParsedArguments& arg
         choice.source = EntryChoice::Source::request;
         choice.request = request.value_or("timeline");
     }
+    return std::nullopt;
+}
+
+HostResult<HostedEntry> entryWithoutSnapshot(const CommandContext& context, const HostedWidget& widget) {
+    if (std::optional<HostedEntry> entry = widget.emptyEntry()) {
+        return *entry;
+    }
+    return context.runtimeError("the widget cannot make an entry without a snapshot");
+}
+
+HostResult<HostedEntry> entryFromSnapshotFile(const CommandContext& context, const HostedWidget& widget,
+                                              const std::string& path) {
+    const HostInputFile input = context.inputFile(path);
+    if (!input.contents) {
+        return context.runtimeError("cannot read the snapshot file '" + path + "': " + input.error.message());
+    }
+    foundation::DecodingFailure failure;
+    if (std::optional<HostedEntry> entry = widget.recordEntry(*input.contents, failure)) {
+        return *entry;
+    }
+    return context.runtimeError("'" + path + "' is not a widget snapshot: " + failure.description());
+}
+
+HostResult<HostedEntry> entryFromProvider(const CommandContext& context, const EntryChoice& choice) {
+    const HostedWidget& widget = *choice.widget;
+    if (choice.request == "placeholder" || choice.request == "snapshot") {
+        std::optional<HostedEntry> entry = choice.request == "placeholder"
+                                               ? widget.placeholder(choice.context)
+                                               : widget.snapshot(choice.context);
+        if (!entry) {
+            return context.runtimeError("the provider gave no entry");
+        }
+        return *entry;
+    }
+    const std::optional<HostedTimeline> timeline = widget.timeline(choice.context);
+    if (!timeline) {
+        return context.runtimeError("the provider gave no timeline");
+    }
+    std::optional<HostedEntry> entry = currentEntry(*timeline, foundation::Date::now());
+    if (!entry) {
+        return context.runtimeError("the provider gave an empty timeline");
+    }
+    return *entry;
+}
+
+}  // namespace
+
+const HostedWidget* selectedWidget(const WidgetBundleContent& bundle, const ParsedArguments& arguments) {
+    const std::optional<std::string> kind = arguments.value("kind");
+    if (!kind) {
+        return bundle.widgets.empty() ? nullptr : &bundle.widgets.front();
+    }
+    const auto found = std::find_if(bundle.widgets.begin(), bundle.widgets.end(),
+                                    [&](const HostedWidget& widget) { return widget.kind() == *kind; });
+    return found == bundle.widgets.end() ? nullptr : &*found;
+}
+
+HostStatus noWidgetError(const CommandContext& context, const ParsedArguments& arguments) {
+    if (const auto kind = arguments.value("kind")) {
+        return context.usageError("the bundle has no widget of kind '" + *kind + "'");
+    }
+    return context.runtimeError("the bundle declares no widget");
+}
+
+HostResult<RequestTarget> requestTarget(const CommandContext& context, const ParsedArguments& arguments) {
+    const HostedWidget* widget = selectedWidget(context.bundle(), arguments);
+    if (widget == nullptr) {
+        return noWidgetError(context, arguments);
+    }
+    const std::optional<TimelineProviderContext> requestFor = requestContext(arguments, *widget);
+    if (!requestFor) {
+        return context.usageError("widget '" + widget->kind() + "' does not support the family '" +
+                                  arguments.value("family").value_or("small") + "'");
+    }
+    return RequestTarget{widget, *requestFor};
+}
+
+HostResult<EntryChoice> entryChoice(const CommandContext& context, const ParsedArguments& arguments) {
+    const HostResult<RequestTarget> target = requestTarget(context, arguments);
+    if (const auto* status = std::get_if<HostStatus>(&target)) {
+        return *status;
+    }
+    EntryChoice choice;
+    choice.widget = std::get<RequestTarget>(target).widget;
+    choice.context = std::get<RequestTarget>(target).context;
+    if (const std::optional<HostStatus> refused = chooseSource(context, arguments, choice)) {
+        return *refused;
+    }
     return choice;
+}
+
+HostResult<HostedEntry> chosenEntry(const CommandContext& context, const EntryChoice& choice) {
+    switch (choice.source) {
+        case EntryChoice::Source::empty:
+            return entryWithoutSnapshot(context, *choice.widget);
+        case EntryChoice::Source::snapshotFile:
+            return entryFromSnapshotFile(context, *choice.widget, choice.snapshotFile);
+        case EntryChoice::Source::request:
+            return entryFromProvider(context, choice);
+    }
+    foundation::unreachable("an entry choice without a source");
 }
 
 std::optional<HostedEntry> currentEntry(const HostedTimeline& timeline, const foundation::Date& now) {
@@ -113,96 +179,6 @@ std::optional<HostedEntry> currentEntry(const HostedTimeline& timeline, const fo
         return std::nullopt;
     }
     return *current;
-}
-
-HostResult<HostedEntry> chosenEntry(const Host& host, const EntryChoice& choice, HostOutput& output) {
-    const HostedWidget& widget = *choice.widget;
-    switch (choice.source) {
-        case EntryChoice::Source::empty: {
-            if (std::optional<HostedEntry> entry = widget.emptyEntry()) {
-                return *entry;
-            }
-            return host.runtimeError(output, "the widget cannot make an entry without a snapshot");
-        }
-        case EntryChoice::Source::snapshotFile: {
-            const HostInputFile input = host.inputFile(choice.snapshotFile);
-            if (!input.contents) {
-                return host.runtimeError(output, "cannot read the snapshot file '" + choice.snapshotFile +
-                                                     "': " + input.error.message());
-            }
-            foundation::DecodingFailure failure;
-            if (std::optional<HostedEntry> entry = widget.recordEntry(*input.contents, failure)) {
-                return *entry;
-            }
-            return host.runtimeError(
-                output, "'" + choice.snapshotFile + "' is not a widget snapshot: " + failure.description());
-        }
-        case EntryChoice::Source::request:
-            break;
-    }
-    if (choice.request == "placeholder" || choice.request == "snapshot") {
-        std::optional<HostedEntry> entry = choice.request == "placeholder"
-                                               ? widget.placeholder(choice.context)
-                                               : widget.snapshot(choice.context);
-        if (!entry) {
-            return host.runtimeError(output, "the provider gave no entry");
-        }
-        return *entry;
-    }
-    const std::optional<HostedTimeline> timeline = widget.timeline(choice.context);
-    if (!timeline) {
-        return host.runtimeError(output, "the provider gave no timeline");
-    }
-    std::optional<HostedEntry> entry = currentEntry(*timeline, foundation::Date::now());
-    if (!entry) {
-        return host.runtimeError(output, "the provider gave an empty timeline");
-    }
-    return *entry;
-}
-
-HostResult<WidgetRendering> renderedEntry(const Host& host, const HostedWidget& widget,
-                                          const HostedEntry& entry, const WidgetContainer& container,
-                                          HostOutput& output) {
-    const std::optional<ui::AnyView> view = widget.view(entry);
-    if (!view) {
-        return host.runtimeError(output, "widget '" + widget.kind() + "' makes no view of its entry");
-    }
-    return container.render(*view);
-}
-
-HostResult<WidgetRendering> renderedChoice(const Host& host, const EntryChoice& choice,
-                                           const WidgetContainer& container, HostOutput& output) {
-    const HostResult<HostedEntry> entry = chosenEntry(host, choice, output);
-    if (const auto* status = std::get_if<HostStatus>(&entry)) {
-        return *status;
-    }
-    return renderedEntry(host, *choice.widget, std::get<HostedEntry>(entry), container, output);
-}
-
-std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
-                                          ui::OutputFormat format) {
-    std::string bytes;
-    const bool encoded =
-        ui::writeRendering(list, options, format, [&bytes](std::span<const unsigned char> chunk) {
-            bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
-            return true;
-        });
-    if (!encoded) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-std::string shortName(WidgetFamily family) {
-    std::string text(name(family));
-    for (const std::string_view prefix : {"system", "accessory"}) {
-        if (text.starts_with(prefix) && text.size() > prefix.size()) {
-            text.erase(0, prefix.size());
-            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-            break;
-        }
-    }
-    return text;
 }
 
 }  // namespace widgetkit

@@ -1,39 +1,32 @@
 #pragma once
 
-// What the host's rendering commands (render, click, run) share: their options, the entry they
-// show, and the container they draw it in.
+// Which widget of the bundle a command works on, the context it asks in, and the entry it shows.
 
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
-#include <vector>
 
 #include "Foundation/Date.h"
-#include "UI/RenderFormat.h"
-#include "WidgetKit/Host.h"
+#include "WidgetKit/Host/CommandContext.h"
+#include "WidgetKit/Host/HostArguments.h"
 #include "WidgetKit/HostedWidget.h"
-#include "WidgetKit/WidgetContainer.h"
+#include "WidgetKit/TimelineProviderContext.h"
 
 namespace widgetkit {
 
-// A value a command goes on with, or the status it ends with (its message already reported).
-template <class T>
-using HostResult = std::variant<T, HostStatus>;
+// The widget `--kind` names, else the bundle's first; null when there is none.
+const HostedWidget* selectedWidget(const WidgetBundleContent& bundle, const ParsedArguments& arguments);
 
-// --kind, --family, and where the entry comes from: --request placeholder|snapshot|timeline
-// (default timeline) with --preview, --snapshot FILE, or --empty.
-std::vector<OptionSyntax> entryOptions();
-// --scale 1|2|3 (default 2), --appearance light|dark (default dark),
-// --rendering-mode full-color|accented (default full-color).
-std::vector<OptionSyntax> drawingOptions();
+// The error for when selectedWidget finds nothing: a usage error for a --kind the bundle lacks, a
+// runtime error for a bundle without widgets.
+HostStatus noWidgetError(const CommandContext& context, const ParsedArguments& arguments);
 
-// The scale and appearance the options ask for.
-struct DrawingChoice {
-    double scale = 2;
-    WidgetAppearance appearance;
+// The widget a request goes to, and the request's context: `--preview` and `--family small|medium`
+// (default small), a family the widget supports (a usage error otherwise).
+struct RequestTarget {
+    const HostedWidget* widget = nullptr;
+    TimelineProviderContext context;
 };
-DrawingChoice drawingChoice(const ParsedArguments& arguments);
+HostResult<RequestTarget> requestTarget(const CommandContext& context, const ParsedArguments& arguments);
 
 // The widget, family and entry to show, checked for usage errors before any work is done.
 struct EntryChoice {
@@ -43,30 +36,13 @@ struct EntryChoice {
     std::string request = "timeline";  // placeholder, snapshot or timeline
     std::string snapshotFile;
 };
-HostResult<EntryChoice> entryChoice(const Host& host, const ParsedArguments& arguments, HostOutput& output);
+HostResult<EntryChoice> entryChoice(const CommandContext& context, const ParsedArguments& arguments);
 
 // The entry the choice names: the provider's answer, the record in the file, or no record.
-HostResult<HostedEntry> chosenEntry(const Host& host, const EntryChoice& choice, HostOutput& output);
+HostResult<HostedEntry> chosenEntry(const CommandContext& context, const EntryChoice& choice);
 
 // The entry a host shows from a timeline at `now`: the latest one dated at or before it, else the
 // earliest. Absent for an empty timeline.
 std::optional<HostedEntry> currentEntry(const HostedTimeline& timeline, const foundation::Date& now);
-
-// The entry's content view in the container, or a runtime error when the widget makes no view of it.
-HostResult<WidgetRendering> renderedEntry(const Host& host, const HostedWidget& widget,
-                                          const HostedEntry& entry, const WidgetContainer& container,
-                                          HostOutput& output);
-// The chosen entry's content view in the container: chosenEntry, then renderedEntry.
-HostResult<WidgetRendering> renderedChoice(const Host& host, const EntryChoice& choice,
-                                           const WidgetContainer& container, HostOutput& output);
-
-// The picture's file content in the format; absent when it cannot be encoded. Made whole in memory
-// so that the file is replaced in one step, and only once every output of a command is ready.
-std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
-                                          ui::OutputFormat format);
-
-// "small" for systemSmall, "extraLarge" for systemExtraLarge: how the command line and file names
-// call a family.
-std::string shortName(WidgetFamily family);
 
 }  // namespace widgetkit

@@ -1,4 +1,4 @@
-#include "WidgetKit/HostArguments.h"
+#include "WidgetKit/Host/HostArguments.h"
 
 #include <algorithm>
 
@@ -52,6 +52,81 @@ void appendOptions(std::string& text, const std::vector<OptionSyntax>& options) 
     }
 }
 
+bool isHelp(const std::string& argument) {
+    return argument == "--help" || argument == "-h";
+}
+
+// A word that names the command: only one, and one the table knows.
+std::optional<UsageError> readCommandName(const std::string& argument,
+                                          std::span<const CommandSyntax> commands,
+                                          const CommandSyntax*& command, ParsedArguments& parsed) {
+    if (command != nullptr) {
+        return UsageError{"unexpected argument '" + argument + "'"};
+    }
+    const auto found = std::find_if(commands.begin(), commands.end(),
+                                    [&](const CommandSyntax& syntax) { return syntax.name == argument; });
+    if (found == commands.end()) {
+        return UsageError{"unknown command '" + argument + "'"};
+    }
+    command = &*found;
+    parsed.command = argument;
+    return std::nullopt;
+}
+
+// The value of an option that takes one: after '=' in the same argument, else the next argument
+// unless that is an option itself (`at` then moves past it). Absent when there is none.
+std::optional<std::string> optionValue(std::span<const std::string> arguments, std::size_t& at,
+                                       std::string_view body, std::size_t equals) {
+    if (equals != std::string_view::npos) {
+        return std::string(body.substr(equals + 1));
+    }
+    if (at + 1 < arguments.size() && !arguments[at + 1].starts_with("--")) {
+        return arguments[++at];
+    }
+    return std::nullopt;
+}
+
+// The option at `arguments[at]`, known to the command named so far or global, given once, with a
+// value exactly when it takes one, among its choices when it has any.
+std::optional<UsageError> readOption(std::span<const std::string> arguments, std::size_t& at,
+                                     const CommandSyntax* command,
+                                     std::span<const OptionSyntax> globalOptions, ParsedArguments& parsed) {
+    const std::string& argument = arguments[at];
+    if (!argument.starts_with("--") || argument.size() == 2) {
+        return UsageError{"unexpected argument '" + argument + "'"};
+    }
+    const std::string_view body = std::string_view(argument).substr(2);
+    const std::size_t equals = body.find('=');
+    const std::string key(body.substr(0, equals));
+    const CommandSyntax noCommand{};
+    const OptionSyntax* option = findOption(key, command != nullptr ? *command : noCommand, globalOptions);
+    if (option == nullptr) {
+        return UsageError{command != nullptr ? "unknown option '--" + key + "' for '" + parsed.command + "'"
+                                             : "unknown option '--" + key + "'"};
+    }
+    if (parsed.values.contains(key) || parsed.flags.contains(key)) {
+        return UsageError{"option '--" + key + "' given more than once"};
+    }
+    if (!option->takesValue()) {
+        if (equals != std::string_view::npos) {
+            return UsageError{"option '--" + key + "' takes no value"};
+        }
+        parsed.flags.insert(key);
+        return std::nullopt;
+    }
+    std::optional<std::string> value = optionValue(arguments, at, body, equals);
+    if (!value) {
+        return UsageError{"option '--" + key + "' needs a value (" + optionSynopsis(*option) + ")"};
+    }
+    if (!option->choices.empty() &&
+        std::find(option->choices.begin(), option->choices.end(), *value) == option->choices.end()) {
+        return UsageError{"bad value '" + *value + "' for '--" + key + "' (expected " +
+                          joined(option->choices, ", ") + ")"};
+    }
+    parsed.values.emplace(key, std::move(*value));
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> ParsedArguments::value(std::string_view name) const {
@@ -66,69 +141,20 @@ std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std
                                                              std::span<const CommandSyntax> commands,
                                                              std::span<const OptionSyntax> globalOptions) {
     ParsedArguments parsed;
-    parsed.help = std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
-        return argument == "--help" || argument == "-h";
-    });
+    parsed.help = std::any_of(arguments.begin(), arguments.end(), isHelp);
 
     // Global options may stand before the command; a command's own options only after it.
-    const CommandSyntax noCommand{};
     const CommandSyntax* command = nullptr;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
+        if (isHelp(arguments[i])) {
             continue;
         }
-        if (!argument.starts_with("-")) {
-            if (command != nullptr) {
-                return UsageError{"unexpected argument '" + argument + "'"};
-            }
-            const auto found =
-                std::find_if(commands.begin(), commands.end(),
-                             [&](const CommandSyntax& syntax) { return syntax.name == argument; });
-            if (found == commands.end()) {
-                return UsageError{"unknown command '" + argument + "'"};
-            }
-            command = &*found;
-            parsed.command = argument;
-            continue;
+        const std::optional<UsageError> error =
+            arguments[i].starts_with("-") ? readOption(arguments, i, command, globalOptions, parsed)
+                                          : readCommandName(arguments[i], commands, command, parsed);
+        if (error) {
+            return *error;
         }
-        if (!argument.starts_with("--") || argument.size() == 2) {
-            return UsageError{"unexpected argument '" + argument + "'"};
-        }
-        const std::string_view body = std::string_view(argument).substr(2);
-        const std::size_t equals = body.find('=');
-        const std::string key(body.substr(0, equals));
-        const OptionSyntax* option =
-            findOption(key, command != nullptr ? *command : noCommand, globalOptions);
-        if (option == nullptr) {
-            return UsageError{command != nullptr
-                                  ? "unknown option '--" + key + "' for '" + parsed.command + "'"
-                                  : "unknown option '--" + key + "'"};
-        }
-        if (parsed.values.contains(key) || parsed.flags.contains(key)) {
-            return UsageError{"option '--" + key + "' given more than once"};
-        }
-        if (!option->takesValue()) {
-            if (equals != std::string_view::npos) {
-                return UsageError{"option '--" + key + "' takes no value"};
-            }
-            parsed.flags.insert(key);
-            continue;
-        }
-        std::string value;
-        if (equals != std::string_view::npos) {
-            value = std::string(body.substr(equals + 1));
-        } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
-            value = arguments[++i];
-        } else {
-            return UsageError{"option '--" + key + "' needs a value (" + optionSynopsis(*option) + ")"};
-        }
-        if (!option->choices.empty() &&
-            std::find(option->choices.begin(), option->choices.end(), value) == option->choices.end()) {
-            return UsageError{"bad value '" + value + "' for '--" + key + "' (expected " +
-                              joined(option->choices, ", ") + ")"};
-        }
-        parsed.values.emplace(key, std::move(value));
     }
     if (command == nullptr && !parsed.help) {
         return UsageError{"no command given"};

@@ -1,8 +1,9 @@
-#include "WidgetKit/HostJSON.h"
+#include "WidgetKit/Host/HostJSON.h"
 
 #include "Foundation/ISO8601.h"
 #include "Foundation/JSONEncoder.h"
 #include "Foundation/LocalizedString.h"
+#include "Foundation/Unreachable.h"
 
 namespace widgetkit {
 
@@ -32,7 +33,7 @@ std::string jsonReloadPolicy(const TimelineReloadPolicy& policy) {
         case TimelineReloadPolicy::Kind::never:
             return "{\"never\":true}";
     }
-    return "{\"atEnd\":true}";
+    foundation::unreachable("a reload policy of no known kind");
 }
 
 std::optional<std::string> jsonTimeline(const HostedTimeline& timeline) {

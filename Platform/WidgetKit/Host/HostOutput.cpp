@@ -1,4 +1,4 @@
-#include "WidgetKit/HostOutput.h"
+#include "WidgetKit/Host/HostOutput.h"
 
 #include <unistd.h>
 

@@ -1,79 +1,23 @@
-// The host's `render` command, the rendering commands' table rows and their input files.
+// The host's `render` command: one entry at one size, to a PNG, SVG or PDF file and, when asked, the
+// laid-out tree beside it.
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "Foundation/AllOrNoneWrite.h"
-#include "Foundation/FileIO.h"
 #include "UI/RenderFormat.h"
-#include "UI/Renderer.h"
-#include "WidgetKit/Host.h"
-#include "WidgetKit/HostRenderOptions.h"
+#include "WidgetKit/Host/CommandOptions.h"
+#include "WidgetKit/Host/CommandOutputs.h"
+#include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/EntryRendering.h"
+#include "WidgetKit/Host/EntrySelection.h"
 
 namespace widgetkit {
 
 namespace {
 
-std::vector<OptionSyntax> concatenated(std::vector<OptionSyntax> first,
-                                       const std::vector<OptionSyntax>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
-}  // namespace
-
-std::vector<Host::Command> Host::renderingCommands() {
-    const OptionSyntax out{"out", "FILE", {}, "where to write the picture; .png, .svg or .pdf"};
-    const OptionSyntax layout{
-        "layout", "FILE", {}, "also write the laid-out tree as JSON (- for standard output)"};
-    const OptionSyntax at{"at", "X,Y", {}, "the point clicked, in points from the widget's top-left corner"};
-    const OptionSyntax outDir{"out-dir", "DIR", {}, "the folder the pictures go to (made when missing)"};
-    const OptionSyntax once{"once", {}, {}, "render once and exit instead of waiting for the reload date"};
-    const OptionSyntax kind{"kind", "KIND", {}, "the widget of the bundle to host (default: the first)"};
-    return {
-        {{"render", "Render one entry at one size to a PNG, SVG or PDF file.",
-          concatenated(concatenated({out, layout}, entryOptions()), drawingOptions())},
-         &Host::render,
-         &Host::checkRender},
-        {{"click", "Print the URL a click at a point of the widget opens.",
-          concatenated({at}, entryOptions())},
-         &Host::click,
-         &Host::checkClick},
-        {{"run",
-          "Host the widget: ask for a timeline, render every size to PNG files in a folder, print their "
-          "paths, wait until the reload date, repeat; stops on SIGINT or SIGTERM.",
-          concatenated({outDir, once, kind}, drawingOptions())},
-         &Host::runLoop,
-         &Host::checkRun},
-    };
-}
-
-HostInputs Host::readInputs(const ParsedArguments& command) {
-    HostInputs inputs;
-    if (const auto file = command.value("snapshot"); file && !file->empty()) {
-        HostInputFile input;
-        input.contents = foundation::readWholeFile(std::filesystem::path(*file), input.error);
-        inputs.files.emplace(*file, std::move(input));
-    }
-    return inputs;
-}
-
-HostInputFile Host::inputFile(std::string_view path) const {
-    if (const auto found = inputs_.files.find(path); found != inputs_.files.end()) {
-        return found->second;
-    }
-    HostInputFile input;
-    input.contents = foundation::readWholeFile(std::filesystem::path(path), input.error);
-    return input;
-}
-
-namespace {
-
 // Everything `render` needs, checked before anything is read, drawn or written.
 struct RenderPlan {
-    std::string out;
-    ui::OutputFormat format;
-    std::optional<std::string> layoutFile;  // "-" for standard output
+    PictureFiles files;
     EntryChoice choice;
     DrawingChoice drawing;
     WidgetContainer container;
@@ -87,24 +31,32 @@ bool sameFile(const std::string& first, const std::string& second) {
     return a == b || std::filesystem::equivalent(first, second, error);
 }
 
-HostResult<RenderPlan> renderPlan(const Host& host, const ParsedArguments& arguments, HostOutput& output) {
+// --out FILE in a format the extension names, and --layout FILE (or -) never the same file.
+HostResult<PictureFiles> pictureFiles(const CommandContext& context, const ParsedArguments& arguments) {
     const std::optional<std::string> out = arguments.value("out");
     if (!out || out->empty()) {
-        return host.usageError(output, "render needs --out FILE (.png, .svg or .pdf)");
+        return context.usageError("render needs --out FILE (.png, .svg or .pdf)");
     }
     const std::optional<ui::OutputFormat> format = ui::outputFormatForPath(*out);
     if (!format) {
-        return host.usageError(output,
-                               "cannot tell the format of '" + *out + "': name a .png, .svg or .pdf file");
+        return context.usageError("cannot tell the format of '" + *out + "': name a .png, .svg or .pdf file");
     }
     const std::optional<std::string> layoutFile = arguments.value("layout");
     if (layoutFile && layoutFile->empty()) {
-        return host.usageError(output, "--layout needs a file name, or - for standard output");
+        return context.usageError("--layout needs a file name, or - for standard output");
     }
     if (layoutFile && *layoutFile != "-" && sameFile(*out, *layoutFile)) {
-        return host.usageError(output, "--out and --layout name the same file '" + *out + "'");
+        return context.usageError("--out and --layout name the same file '" + *out + "'");
     }
-    const HostResult<EntryChoice> choice = entryChoice(host, arguments, output);
+    return PictureFiles{*out, *format, layoutFile};
+}
+
+HostResult<RenderPlan> renderPlan(const CommandContext& context, const ParsedArguments& arguments) {
+    const HostResult<PictureFiles> files = pictureFiles(context, arguments);
+    if (const auto* status = std::get_if<HostStatus>(&files)) {
+        return *status;
+    }
+    const HostResult<EntryChoice> choice = entryChoice(context, arguments);
     if (const auto* status = std::get_if<HostStatus>(&choice)) {
         return *status;
     }
@@ -113,60 +65,45 @@ HostResult<RenderPlan> renderPlan(const Host& host, const ParsedArguments& argum
     const std::optional<WidgetContainer> container =
         WidgetContainer::forFamily(chosen.context.family, drawing.appearance);
     if (!container) {
-        return host.usageError(output, "the family has no place on the desktop");
+        return context.usageError("the family has no place on the desktop");
     }
-    return RenderPlan{*out, *format, layoutFile, chosen, drawing, *container};
+    return RenderPlan{std::get<PictureFiles>(files), chosen, drawing, *container};
 }
 
 }  // namespace
 
-HostStatus Host::checkRender(const ParsedArguments& arguments, HostOutput& output) const {
-    const HostResult<RenderPlan> plan = renderPlan(*this, arguments, output);
+CommandSyntax renderSyntax() {
+    const OptionSyntax out{"out", "FILE", {}, "where to write the picture; .png, .svg or .pdf"};
+    const OptionSyntax layout{
+        "layout", "FILE", {}, "also write the laid-out tree as JSON (- for standard output)"};
+    return {"render", "Render one entry at one size to a PNG, SVG or PDF file.",
+            concatenated(concatenated({out, layout}, entryOptions()), drawingOptions())};
+}
+
+HostStatus checkRenderUsage(const CommandContext& context, const ParsedArguments& arguments) {
+    const HostResult<RenderPlan> plan = renderPlan(context, arguments);
     const auto* status = std::get_if<HostStatus>(&plan);
     return status != nullptr ? *status : HostStatus::success;
 }
 
-HostStatus Host::render(const ParsedArguments& arguments, HostOutput& output) const {
+HostStatus renderPicture(const CommandContext& context, const ParsedArguments& arguments) {
     // 1. Every usage error before any work.
-    const HostResult<RenderPlan> planned = renderPlan(*this, arguments, output);
+    const HostResult<RenderPlan> planned = renderPlan(context, arguments);
     if (const auto* status = std::get_if<HostStatus>(&planned)) {
         return *status;
     }
     const RenderPlan& plan = std::get<RenderPlan>(planned);
 
     // 2. The entry, laid out in the container.
-    const HostResult<WidgetRendering> rendering = renderedChoice(*this, plan.choice, plan.container, output);
+    const HostResult<WidgetRendering> rendering = renderedChoice(context, plan.choice, plan.container);
     if (const auto* status = std::get_if<HostStatus>(&rendering)) {
         return *status;
     }
-    const WidgetRendering& rendered = std::get<WidgetRendering>(rendering);
 
     // 3. Every output made in memory first, then the files written all or none: a failure leaves
     //    each of them as it was.
-    const std::optional<std::string> picture =
-        encodedPicture(rendered.displayList, plan.container.renderOptions(plan.drawing.scale), plan.format);
-    if (!picture) {
-        return runtimeError(output, "cannot draw the picture for '" + plan.out + "'");
-    }
-    std::vector<foundation::FileContent> files{{plan.out, *picture}};
-    std::string layout;
-    if (plan.layoutFile) {
-        layout = rendered.content.dumpJSON();
-        if (!layout.ends_with('\n')) {
-            layout += '\n';
-        }
-        if (*plan.layoutFile != "-") {
-            files.push_back({*plan.layoutFile, layout});
-        }
-    }
-    if (const auto failure = foundation::writeAllOrNone(files)) {
-        return runtimeError(output,
-                            "cannot write '" + failure->path.string() + "': " + failure->error.message());
-    }
-    if (plan.layoutFile == "-") {
-        return print(output, layout);
-    }
-    return HostStatus::success;
+    return writePictureFiles(context, plan.files, std::get<WidgetRendering>(rendering),
+                             plan.container.renderOptions(plan.drawing.scale));
 }
 
 }  // namespace widgetkit

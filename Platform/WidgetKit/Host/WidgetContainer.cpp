@@ -1,4 +1,4 @@
-#include "WidgetKit/WidgetContainer.h"
+#include "WidgetKit/Host/WidgetContainer.h"
 
 #include <cmath>
 #include <iterator>
@@ -67,7 +67,7 @@ WidgetRendering WidgetContainer::render(const ui::AnyView& content) const {
 WidgetRendering WidgetContainer::compose(const ui::AnyView& content, const LayOut& layOut) const {
     // 1. The content inside the margins. Laid out as one padded tree over the whole widget, so
     //    every frame, link region and hit test is already in widget coordinates.
-    ui::LayoutResult laidOut = layOut(content.padding(contentMargin), environment());
+    ui::LayoutResult laidOut = layOut(content.padding(kContentMargin), environment());
 
     // 2. The container background over the whole widget, in the environment where the content
     //    attached it: the host's appearance, not a scheme the content set for itself.
@@ -86,7 +86,7 @@ WidgetRendering WidgetContainer::compose(const ui::AnyView& content, const LayOu
     ui::DisplayList list{size_, {}};
     const ui::Rect bounds{0, 0, size_.width, size_.height};
     list.commands.emplace_back(
-        ui::PushClip{ui::RoundedRectangle(cornerRadius, ui::RoundedCornerStyle::continuous).path(bounds)});
+        ui::PushClip{ui::RoundedRectangle(kCornerRadius, ui::RoundedCornerStyle::continuous).path(bounds)});
     list.commands.emplace_back(ui::BeginGroup{ui::GroupRole::containerBackground});
     append(list, std::move(background.displayList.commands));
     list.commands.emplace_back(ui::EndGroup{});
@@ -98,7 +98,7 @@ WidgetRendering WidgetContainer::compose(const ui::AnyView& content, const LayOu
 
 ui::RenderOptions WidgetContainer::renderOptions(double scale) const {
     return ui::RenderOptions{
-        .scale = scale, .renderingMode = appearance_.renderingMode, .accentTint = accentTint};
+        .scale = scale, .renderingMode = appearance_.renderingMode, .accentTint = kAccentTint};
 }
 
 }  // namespace widgetkit

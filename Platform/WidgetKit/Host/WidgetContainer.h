@@ -9,16 +9,10 @@
 #include "UI/RenderOptions.h"
 #include "UI/TextMeasurer.h"
 #include "UI/View.h"
+#include "WidgetKit/WidgetEnvironment.h"
 #include "WidgetKit/WidgetFamily.h"
 
 namespace widgetkit {
-
-// The rendering mode the host draws an instance in, installed in its environment
-// (`widgetRenderingMode`) so a view can adapt to it.
-struct WidgetRenderingModeKey {
-    using Value = ui::RenderingMode;
-    static Value defaultValue() { return ui::RenderingMode::fullColor; }
-};
 
 // How the host presents the desktop: its appearance, in which the container background is drawn
 // (the content sets its own colour scheme, or inherits this one), and the rendering mode.
@@ -50,13 +44,13 @@ struct WidgetRendering {
 class WidgetContainer {
   public:
     // The platform's default content margins for desktop widgets.
-    static constexpr double contentMargin = 16;
+    static constexpr double kContentMargin = 16;
     // The desktop widget's corner radius: the widget platforms round a 170 pt widget by about
     // 22 pt, with continuous corners, and every desktop size keeps that radius.
-    static constexpr double cornerRadius = 22;
+    static constexpr double kCornerRadius = 22;
     // The tint of the accent group in accented rendering: a light system blue, close to what the
     // desktop uses when it tints widgets to the accent colour.
-    static constexpr ui::RGBA accentTint{0.47, 0.71, 1.0, 1.0};
+    static constexpr ui::RGBA kAccentTint{0.47, 0.71, 1.0, 1.0};
 
     // Absent for families that have no place on the desktop.
     static std::optional<WidgetContainer> forFamily(WidgetFamily family, WidgetAppearance appearance = {});

@@ -1,4 +1,4 @@
-#include "WidgetKit/Landlock.h"
+#include "WidgetKit/Sandbox/Landlock.h"
 
 #include <cerrno>
 #include <cstddef>

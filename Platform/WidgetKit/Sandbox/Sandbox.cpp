@@ -1,4 +1,4 @@
-#include "WidgetKit/Sandbox.h"
+#include "WidgetKit/Sandbox/Sandbox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "Foundation/UserDatabase.h"
-#include "WidgetKit/Landlock.h"
+#include "Foundation/Unreachable.h"
+#include "WidgetKit/Sandbox/Landlock.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -71,7 +71,7 @@ std::uint64_t accessFor(SandboxAccess access, int abi) {
         case SandboxAccess::writeFile:
             return landlock::writableFileAccess(abi);
     }
-    return 0;
+    foundation::unreachable("a sandbox access without its Landlock rights");
 }
 
 // The file named by "suppressions=" in LSAN_OPTIONS (options are separated by ':' or spaces).
@@ -83,8 +83,9 @@ std::uint64_t accessFor(SandboxAccess access, int abi) {
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find_first_of(": ", start), text.size());
         const auto option = text.substr(start, end - start);
-        if (option.starts_with(key) && option.size() > key.size())
+        if (option.starts_with(key) && option.size() > key.size()) {
             return std::filesystem::path(option.substr(key.size()));
+        }
         start = end + 1;
     }
     return std::nullopt;
@@ -156,11 +157,13 @@ SandboxPolicy sandboxPolicy(const SandboxEntitlements& entitlements, const std::
     SandboxPolicy policy{runtimeRules(realHome, executableFolder)};
     for (const auto& path : entitlements.homeRelativeReadOnlyPaths) {
         // An exception that would climb out of the home folder is dropped, not honoured.
-        if (const auto subpath = homeRelativeSubpath(path))
+        if (const auto subpath = homeRelativeSubpath(path)) {
             policy.rules.push_back(readableBeneath(realHome, *subpath));
+        }
     }
-    for (const auto& folder : output.folders)
+    for (const auto& folder : output.folders) {
         policy.rules.push_back({SandboxAccess::writeFolder, folder, {}});
+    }
     for (const auto& file : output.files) policy.rules.push_back({SandboxAccess::writeFile, file, {}});
     return policy;
 }
@@ -179,37 +182,6 @@ SandboxOutcome confine(const SandboxPolicy& policy) {
     }
     if (!ruleset->restrictSelf(&failure)) return {SandboxStatus{}, "sandbox not in force: " + failure};
     return {SandboxStatus{abi}, std::nullopt};
-}
-
-std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::path& executableFolder) {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(executableFolder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->path().extension() == ".entitlements") files.push_back(it->path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output) {
-    const auto files = entitlementsFilesIn(executableFolder);
-    if (files.empty()) return {};
-    const auto entitlements = files.size() == 1 ? SandboxEntitlements::read(files.front()) : std::nullopt;
-    if (entitlements && !entitlements->appSandbox) return {};
-    auto outcome = confine(sandboxPolicy(entitlements.value_or(SandboxEntitlements{true, {}}),
-                                         sandboxRealHome(), executableFolder, output));
-    if (!entitlements && !outcome.message) {
-        outcome.message = (files.size() == 1 ? "entitlements unreadable (" + files.front().string() + ")"
-                                             : "several entitlements files in " + executableFolder.string()) +
-                          ": sandboxed without exceptions";
-    }
-    return outcome;
-}
-
-std::filesystem::path sandboxRealHome() {
-    if (auto home = foundation::homeDirectoryOfUser(getuid())) return std::filesystem::path(*home);
-    return foundation::homeDirectory();
 }
 
 }  // namespace widgetkit

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "WidgetKit/SandboxEntitlements.h"
+#include "WidgetKit/Sandbox/SandboxEntitlements.h"
 
 namespace widgetkit {
 
@@ -85,18 +85,5 @@ SandboxPolicy sandboxPolicy(const SandboxEntitlements& entitlements, const std::
 // kernel know. Must run before any other thread is started. Without Landlock the process goes on
 // unconfined and the outcome says so.
 SandboxOutcome confine(const SandboxPolicy& policy);
-
-// The entitlements that travel with an executable: the files named "*.entitlements" in its folder.
-std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::path& executableFolder);
-
-// The host's step at start-up: reads the one entitlements file beside the executable and, when it asks
-// for the app sandbox, confines the process (the exceptions resolved against the real home of the
-// user database). No file asks for nothing. A file that cannot be understood, or several files,
-// confine without any exception, never with more access.
-SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output);
-
-// The user database's home of the real user id, else the process's home directory: the same rule by
-// which the widget finds its data.
-std::filesystem::path sandboxRealHome();
 
 }  // namespace widgetkit

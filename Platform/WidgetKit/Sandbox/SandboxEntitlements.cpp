@@ -1,4 +1,4 @@
-#include "WidgetKit/SandboxEntitlements.h"
+#include "WidgetKit/Sandbox/SandboxEntitlements.h"
 
 #include "Foundation/FileIO.h"
 #include "Foundation/PropertyList.h"

@@ -1,37 +1,42 @@
-#include "WidgetKit/SandboxStartup.h"
+#include "WidgetKit/Sandbox/SandboxStartup.h"
 
-#include "Foundation/FileIO.h"
-#include "Foundation/ProtectedLinks.h"
+#include <algorithm>
+
+#include <unistd.h>
+
+#include "Foundation/UserDatabase.h"
 
 namespace widgetkit {
 
-SandboxOutput sandboxOutput(const ParsedArguments& command, const std::filesystem::path& workingFolder) {
-    SandboxOutput output;
-    for (const std::string_view option : {"out", "layout"}) {
-        const auto file = command.value(option);
-        if (!file || file->empty() || *file == "-") continue;
-        const std::filesystem::path target = (workingFolder / *file).lexically_normal();
-        output.folders.push_back(target.has_filename() ? target.parent_path() : target);
+std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::path& executableFolder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(executableFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().extension() == ".entitlements") files.push_back(it->path());
     }
-    if (const auto folder = command.value("out-dir"); folder && !folder->empty()) {
-        const std::filesystem::path target = (workingFolder / *folder).lexically_normal();
-        foundation::createDirectories(target);
-        output.folders.push_back(target);
-    }
-    return output;
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-std::optional<std::filesystem::path> forbiddenOutputLink(const ParsedArguments& command) {
-    for (const std::string_view option : {"out", "layout", "out-dir"}) {
-        const auto value = command.value(option);
-        if (!value || value->empty() || *value == "-") continue;
-        // A file is replaced by a rename, never written through a link; only its folder is followed.
-        const std::filesystem::path path(*value);
-        const std::filesystem::path followed =
-            option == "out-dir" ? path : (path.has_parent_path() ? path.parent_path() : ".");
-        if (const auto forbidden = foundation::forbiddenLinkOnPath(followed)) return forbidden->link;
+SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output) {
+    const auto files = entitlementsFilesIn(executableFolder);
+    if (files.empty()) return {};
+    const auto entitlements = files.size() == 1 ? SandboxEntitlements::read(files.front()) : std::nullopt;
+    if (entitlements && !entitlements->appSandbox) return {};
+    auto outcome = confine(sandboxPolicy(entitlements.value_or(SandboxEntitlements{true, {}}),
+                                         sandboxRealHome(), executableFolder, output));
+    if (!entitlements && !outcome.message) {
+        outcome.message = (files.size() == 1 ? "entitlements unreadable (" + files.front().string() + ")"
+                                             : "several entitlements files in " + executableFolder.string()) +
+                          ": sandboxed without exceptions";
     }
-    return std::nullopt;
+    return outcome;
+}
+
+std::filesystem::path sandboxRealHome() {
+    if (auto home = foundation::homeDirectoryOfUser(getuid())) return std::filesystem::path(*home);
+    return foundation::homeDirectory();
 }
 
 std::optional<std::filesystem::path> executableFolder() {
@@ -41,10 +46,7 @@ std::optional<std::filesystem::path> executableFolder() {
     return executable.parent_path();
 }
 
-SandboxOutcome confineHostProcess(const ParsedArguments& command) {
-    std::error_code error;
-    const auto workingFolder = std::filesystem::current_path(error);
-    const SandboxOutput output = error ? SandboxOutput{} : sandboxOutput(command, workingFolder);
+SandboxOutcome enterSandboxOfThisExecutable(const SandboxOutput& output) {
     const auto folder = executableFolder();
     if (!folder) return {SandboxStatus{}, "sandbox not in force: the executable's folder is unknown"};
     return enterSandbox(*folder, output);

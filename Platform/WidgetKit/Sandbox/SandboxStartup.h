@@ -2,32 +2,30 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
+#include <vector>
 
-#include "WidgetKit/HostArguments.h"
-#include "WidgetKit/Sandbox.h"
+#include "WidgetKit/Sandbox/Sandbox.h"
 
 namespace widgetkit {
 
-// The host's global option that turns "sandbox not in force" into a runtime error (exit 1).
-inline constexpr std::string_view kRequireSandboxOption = "require-sandbox";
+// The entitlements that travel with an executable: the files named "*.entitlements" in its folder.
+std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::path& executableFolder);
 
-// What a command will write once confined, from its command line: the folder of `--out FILE` and of
-// `--layout FILE` (renders are written through a temporary file beside the target, then renamed), and
-// `--out-dir DIR` itself, made first when missing. "-" (standard output) needs nothing. Relative paths
-// are taken from workingFolder.
-SandboxOutput sandboxOutput(const ParsedArguments& command, const std::filesystem::path& workingFolder);
+// The step at start-up: reads the one entitlements file beside the executable and, when it asks for
+// the app sandbox, confines the process (the exceptions resolved against the real home of the user
+// database). No file asks for nothing. A file that cannot be understood, or several files, confine
+// without any exception, never with more access.
+SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output);
 
-// The first symbolic link on the way to an output of `command` that another user planted in a shared
-// folder (see foundation::forbiddenLinkOnPath): the folders of `--out` and `--layout`, and
-// `--out-dir` itself. Absent when every output may be reached.
-std::optional<std::filesystem::path> forbiddenOutputLink(const ParsedArguments& command);
+// The user database's home of the real user id, else the process's home directory: the same rule by
+// which the widget finds its data.
+std::filesystem::path sandboxRealHome();
 
 // The folder of the running executable, where its entitlements travel.
 std::optional<std::filesystem::path> executableFolder();
 
-// Confines the host process for `command`, as its entitlements ask. Call once, from the process's entry,
+// enterSandbox for the running executable, `output` writable. Call once, from the process's entry,
 // before any request and before any thread is started; never from a test process.
-SandboxOutcome confineHostProcess(const ParsedArguments& command);
+SandboxOutcome enterSandboxOfThisExecutable(const SandboxOutput& output);
 
 }  // namespace widgetkit

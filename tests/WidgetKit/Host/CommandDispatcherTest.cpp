@@ -1,5 +1,5 @@
 // The host's commands against a small widget of the test's own, in-process.
-#include "WidgetKit/Host.h"
+#include "WidgetKit/Host/CommandDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "WidgetKit/HostJSON.h"
-#include "WidgetKit/WidgetBundle.h"
+#include "WidgetKit/StaticConfiguration.h"
+#include "WidgetKit/WidgetBundleBuilder.h"
 
 namespace widgetkit {
 namespace {
@@ -145,9 +145,9 @@ struct Outcome {
 
 template <class... Widgets>
 Outcome runHost(std::vector<std::string> arguments, Widgets... widgets) {
-    const Host host(WidgetBundleBuilder::buildBlock(widgets...), "host");
     RecordingOutput output;
-    const HostStatus status = host.run(arguments, output);
+    const CommandContext context(WidgetBundleBuilder::buildBlock(widgets...), "host", output);
+    const HostStatus status = dispatchCommandLine(context, arguments);
     return {status, output.out, output.err};
 }
 
@@ -251,17 +251,11 @@ TEST(Host, HelpGoesToStandardOutput) {
 }
 
 TEST(Host, UnwritableOutputIsARuntimeError) {
-    const Host host(WidgetBundleBuilder::buildBlock(CountWidget<Behaviour::normal>{}), "host");
     RecordingOutput output(false);
-    EXPECT_EQ(host.run(std::vector<std::string>{"describe"}, output), HostStatus::runtimeError);
+    const CommandContext context(WidgetBundleBuilder::buildBlock(CountWidget<Behaviour::normal>{}), "host",
+                                 output);
+    EXPECT_EQ(dispatchCommandLine(context, std::vector<std::string>{"describe"}), HostStatus::runtimeError);
     EXPECT_NE(output.err.find("cannot write"), std::string::npos);
-}
-
-TEST(Host, ProgramNameIsTheLastPathComponent) {
-    char first[] = "/usr/local/bin/some-host";
-    char* argv[] = {first, nullptr};
-    EXPECT_EQ(Host::programName(1, argv), "some-host");
-    EXPECT_EQ(Host::programName(0, nullptr), "widget-host");
 }
 
 }  // namespace

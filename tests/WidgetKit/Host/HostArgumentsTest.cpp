@@ -1,4 +1,4 @@
-#include "WidgetKit/HostArguments.h"
+#include "WidgetKit/Host/HostArguments.h"
 
 #include <gtest/gtest.h>
 

@@ -19,10 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string binary = VEXLA_WIDGET_BINARY;
+const std::string kBinary = VEXLA_WIDGET_BINARY;
 
 // Junk to clean, so the medium widget carries the "Clean" link (a PDF link annotation).
-constexpr const char* snapshotJSON =
+constexpr const char* kSnapshotJSON =
     R"({"date":"2026-03-02T09:41:00Z","healthScore":83,"issueCount":3,"safeJunk":45000000000,)"
     R"("diskTotal":994662584320,"diskFree":83140000000})";
 
@@ -58,11 +58,11 @@ class HostUnderDecimalCommaLocale : public ::testing::Test {
     void SetUp() override {
         if (!localeMade) GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 here (no locale sources)";
         snapshot = folder.path() / "widget.json";
-        std::ofstream(snapshot, std::ios::binary) << snapshotJSON;
+        std::ofstream(snapshot, std::ios::binary) << kSnapshotJSON;
     }
 
     static hardening::ChildResult host(const std::vector<std::string>& arguments, bool german) {
-        std::vector<std::string> argv{binary};
+        std::vector<std::string> argv{kBinary};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         hardening::ProgramOptions options;
         options.timeout = std::chrono::milliseconds(30000);

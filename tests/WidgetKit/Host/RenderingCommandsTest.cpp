@@ -30,10 +30,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string binary = VEXLA_WIDGET_BINARY;
+const std::string kBinary = VEXLA_WIDGET_BINARY;
 
 // A widget.json form: score 62 (fair), junk to clean.
-constexpr const char* snapshotJSON =
+constexpr const char* kSnapshotJSON =
     R"({"date":"2026-03-02T09:41:00Z","healthScore":62,"issueCount":3,"safeJunk":6380000000,)"
     R"("diskTotal":994662584320,"diskFree":312400000000})";
 
@@ -41,13 +41,14 @@ constexpr const char* snapshotJSON =
 // caches are never freed, and the confined process could not read a suppressions file anyway.
 std::vector<std::string> childEnvironment() {
     std::vector<std::string> environment{"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
-    if (const char* value = std::getenv("UBSAN_OPTIONS"))
+    if (const char* value = std::getenv("UBSAN_OPTIONS")) {
         environment.push_back(std::string("UBSAN_OPTIONS=") + value);
+    }
     return environment;
 }
 
 hardening::ChildResult host(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{binary};
+    std::vector<std::string> argv{kBinary};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     hardening::ProgramOptions options;
     options.timeout = std::chrono::milliseconds(30000);
@@ -82,7 +83,7 @@ class HostRenderCommandLine : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(folder.path().empty());
         snapshot = folder.path() / "widget.json";
-        write(snapshot, snapshotJSON);
+        write(snapshot, kSnapshotJSON);
     }
     TemporaryFolder folder;
     fs::path snapshot;
@@ -272,7 +273,7 @@ TEST_F(HostRenderCommandLine, ASnapshotFileThatIsNotASnapshotExitsOne) {
     const fs::path wrongShape = folder.path() / "wrong.json";
     write(wrongShape, R"({"healthScore":"92"})");
     const fs::path truncated = folder.path() / "truncated.json";
-    write(truncated, std::string(snapshotJSON).substr(0, 40));
+    write(truncated, std::string(kSnapshotJSON).substr(0, 40));
     const fs::path folderInstead = folder.path() / "dir.json";
     fs::create_directory(folderInstead);
     const std::string out = (folder.path() / "x.png").string();
@@ -354,7 +355,7 @@ TEST_F(HostRenderCommandLine, AClosedPipeOnStandardOutputExitsOneWithAMessage) {
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        std::vector<std::string> argv{binary};
+        std::vector<std::string> argv{kBinary};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         hardening::ProgramOptions options;
         options.environment = childEnvironment();
@@ -449,7 +450,7 @@ TEST_F(HostRenderCommandLine, RunLoopStopsCleanlyOnSIGINTAndSIGTERM) {
             dup2(pipeEnds[1], STDOUT_FILENO);
             const int devNull = open("/dev/null", O_WRONLY);
             dup2(devNull, STDERR_FILENO);
-            execle(binary.c_str(), binary.c_str(), "run", "--out-dir", out.c_str(),
+            execle(kBinary.c_str(), kBinary.c_str(), "run", "--out-dir", out.c_str(),
                    static_cast<char*>(nullptr), envp.data());
             _exit(127);
         }

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "Support/RenderTestSupport.h"
 #include "UI/FixedWidthTextMeasurer.h"
 #include "UI/Renderer.h"
 #include "UI/Views.h"
-#include "WidgetKit/WidgetContainer.h"
+#include "WidgetKit/Host/WidgetContainer.h"
 #include "WidgetKit/WidgetEnvironment.h"
-#include "tests/UI/RenderTestSupport.h"
 
 namespace widgetkit {
 namespace {
@@ -110,7 +110,7 @@ TEST(HostRenderContainer, TheWidgetIsARoundedRectangleWithContinuousCorners) {
     }
     // Continuous corners ease in: 1.5 radii along the edge the shape is still pulled in a little,
     // where a circular corner would already have reached the edge.
-    const double radius = WidgetContainer::cornerRadius;
+    const double radius = WidgetContainer::kCornerRadius;
     EXPECT_LT(pixel(bitmap, radius * 1.1, 0.25).alpha, 1);
     EXPECT_EQ(pixel(bitmap, radius * 1.6, 0.25).alpha, 1);
 }
@@ -154,7 +154,7 @@ TEST(HostRenderContainer, AccentedModeSubduesTheBackgroundTintsTheAccentGroupAnd
 
     const ui::Bitmap accented = drawn(
         content, containerFor(WidgetFamily::systemSmall, ui::ColorScheme::dark, ui::RenderingMode::accented));
-    EXPECT_TRUE(channelsWithin(pixel(accented, 26, 26), WidgetContainer::accentTint, kTolerance));
+    EXPECT_TRUE(channelsWithin(pixel(accented, 26, 26), WidgetContainer::kAccentTint, kTolerance));
     // One plain tone, the colour's own opacity kept: half white over the grey backdrop.
     const ui::RGBA backdrop = pixel(accented, 85, 85);
     EXPECT_NEAR(backdrop.red, backdrop.green, 0.01);

@@ -1,0 +1,85 @@
+#include "WidgetKit/Host/CommandOutputs.h"
+
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "Foundation/AllOrNoneWrite.h"
+#include "Foundation/FileIO.h"
+#include "UI/Renderer.h"
+
+namespace widgetkit {
+
+namespace {
+
+// The laid-out tree as the layout file holds it, ending in a line break.
+std::string layoutJSON(const WidgetRendering& rendering) {
+    std::string layout = rendering.content.dumpJSON();
+    if (!layout.ends_with('\n')) {
+        layout += '\n';
+    }
+    return layout;
+}
+
+}  // namespace
+
+HostStatus printEntry(const CommandContext& context, const std::optional<HostedEntry>& entry) {
+    if (!entry) {
+        return context.runtimeError("the provider gave no entry");
+    }
+    const std::optional<std::string> json = entry->json();
+    if (!json) {
+        return context.runtimeError("the entry cannot be written as JSON");
+    }
+    return context.print(*json);
+}
+
+std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
+                                          ui::OutputFormat format) {
+    std::string bytes;
+    const bool encoded =
+        ui::writeRendering(list, options, format, [&bytes](std::span<const unsigned char> chunk) {
+            bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+            return true;
+        });
+    if (!encoded) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files,
+                             const WidgetRendering& rendering, const ui::RenderOptions& options) {
+    const std::optional<std::string> picture = encodedPicture(rendering.displayList, options, files.format);
+    if (!picture) {
+        return context.runtimeError("cannot draw the picture for '" + files.picture + "'");
+    }
+    std::vector<foundation::FileContent> contents{{files.picture, *picture}};
+    const std::string layout = files.layout ? layoutJSON(rendering) : std::string();
+    if (files.layout && *files.layout != "-") {
+        contents.push_back({*files.layout, layout});
+    }
+    if (const auto failure = foundation::writeAllOrNone(contents)) {
+        return context.runtimeError("cannot write '" + failure->path.string() +
+                                    "': " + failure->error.message());
+    }
+    if (files.layout == "-") {
+        return context.print(layout);
+    }
+    return HostStatus::success;
+}
+
+HostStatus replacePicture(const CommandContext& context, const std::filesystem::path& file,
+                          const WidgetRendering& rendering, const ui::RenderOptions& options) {
+    const std::optional<std::string> picture =
+        encodedPicture(rendering.displayList, options, ui::OutputFormat::png);
+    if (!picture) {
+        return context.runtimeError("cannot draw the picture for '" + file.string() + "'");
+    }
+    if (std::error_code error; !foundation::writeAtomically(file, *picture, error)) {
+        return context.runtimeError("cannot write '" + file.string() + "': " + error.message());
+    }
+    return HostStatus::success;
+}
+
+}  // namespace widgetkit

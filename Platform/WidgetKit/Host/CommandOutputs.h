@@ -1,0 +1,44 @@
+#pragma once
+
+// What the commands write besides a line of text: an entry as JSON, and the rendering commands'
+// pictures and layouts.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "UI/DisplayList.h"
+#include "UI/RenderFormat.h"
+#include "UI/RenderOptions.h"
+#include "WidgetKit/Host/CommandContext.h"
+#include "WidgetKit/Host/WidgetContainer.h"
+#include "WidgetKit/HostedWidget.h"
+
+namespace widgetkit {
+
+// The entry's JSON, printed; a runtime error when the provider gave none or it cannot be written.
+HostStatus printEntry(const CommandContext& context, const std::optional<HostedEntry>& entry);
+
+// The picture's file content in the format; absent when it cannot be encoded. Made whole in memory
+// so that the file is replaced in one step, and only once every output of a command is ready.
+std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
+                                          ui::OutputFormat format);
+
+// Where `render` writes: the picture in its format and, when asked, the laid-out tree as JSON ("-" for
+// standard output).
+struct PictureFiles {
+    std::string picture;
+    ui::OutputFormat format;
+    std::optional<std::string> layout;
+};
+
+// Every output made in memory first, then the files written all or none: a failure leaves each of
+// them as it was. A layout for standard output is printed once the files are written.
+HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files,
+                             const WidgetRendering& rendering, const ui::RenderOptions& options);
+
+// One PNG of an instance, replaced in one step.
+HostStatus replacePicture(const CommandContext& context, const std::filesystem::path& file,
+                          const WidgetRendering& rendering, const ui::RenderOptions& options);
+
+}  // namespace widgetkit

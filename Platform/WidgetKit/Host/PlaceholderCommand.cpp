@@ -1,0 +1,23 @@
+// The host's `placeholder` command: the entry the widget shows before it has data.
+#include "WidgetKit/Host/CommandOptions.h"
+#include "WidgetKit/Host/CommandOutputs.h"
+#include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/EntrySelection.h"
+
+namespace widgetkit {
+
+CommandSyntax placeholderSyntax() {
+    return {"placeholder", "Ask the provider for a placeholder entry and print it as JSON.",
+            requestOptions()};
+}
+
+HostStatus printPlaceholder(const CommandContext& context, const ParsedArguments& arguments) {
+    const HostResult<RequestTarget> target = requestTarget(context, arguments);
+    if (const auto* status = std::get_if<HostStatus>(&target)) {
+        return *status;
+    }
+    const RequestTarget& request = std::get<RequestTarget>(target);
+    return printEntry(context, request.widget->placeholder(request.context));
+}
+
+}  // namespace widgetkit
