@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Foundation/LocalizedString.h"
+#include "Foundation/Unreachable.h"
 
 namespace vexla {
 namespace {
@@ -52,7 +53,7 @@ ui::Color HealthGrade::color() const {
         case Case::poor:
             return ui::Color::red();
     }
-    return ui::Color::red();
+    foundation::unreachable("unknown health grade");
 }
 
 void HealthGrade::encode(foundation::Encoder& encoder) const {

@@ -4,8 +4,6 @@
 #include <array>
 #include <string>
 
-#include <unistd.h>
-
 #include "Foundation/FileIO.h"
 #include "Foundation/JSONDecoder.h"
 #include "Foundation/JSONEncoder.h"
@@ -65,10 +63,7 @@ class FilePathText {
 
 std::filesystem::path WidgetSnapshot::realHome() {
     // The user database, not $HOME: inside the sandbox the process's home is its container.
-    if (std::optional<std::string> home = foundation::homeDirectoryOfUser(::getuid())) {
-        return std::filesystem::path(std::move(*home));
-    }
-    return foundation::homeDirectory();
+    return foundation::realHomeDirectory();
 }
 
 std::filesystem::path WidgetSnapshot::file(const std::filesystem::path& home) {

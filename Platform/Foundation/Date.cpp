@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Foundation/IntegerLimits.h"
+
 namespace foundation {
 namespace {
 
@@ -11,7 +13,7 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMinSeconds = std::numeric_limits<std::int64_t>::min();
 // 2^63 as a double: the first value above every int64.
-constexpr double kTwoTo63 = 9223372036854775808.0;
+constexpr auto kTwoTo63 = static_cast<double>(kMagnitudeOfInt64Min);
 
 struct Split {
     std::int64_t seconds;

@@ -5,6 +5,10 @@
 
 namespace foundation {
 
+// Seconds from 1970-01-01T00:00:00Z to the platform's reference date, 2001-01-01T00:00:00Z, from which
+// its dates count by default.
+inline constexpr double kReferenceDateSince1970 = 978'307'200.0;
+
 // A point in time: whole seconds since 1970-01-01T00:00:00Z plus a nanosecond part. Kept as two
 // integers rather than a double so that comparison is exact and no date drifts when it is copied
 // through arithmetic. The nanosecond part is always 0 ... 999'999'999, so a date before 1970 with a

@@ -1,18 +1,17 @@
 #include "Foundation/FileIO.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Foundation/FileDescriptor.h"
+#include "Foundation/StagedFile.h"
 
 namespace foundation {
 namespace {
@@ -41,89 +40,11 @@ class FileErrorCategory final : public std::error_category {
         return {condition, *this};
     }
 };
-static_assert(kMaximumWholeFileSize == 1024 * 1024, "the message names the limit");
+static_assert(kMaximumWholeFileSize == std::size_t{1024} * 1024, "the message names the limit");
 
 // The errno of the call that just failed.
 std::error_code lastError() {
     return {errno, std::generic_category()};
-}
-
-// Closes a descriptor on every path out of a function.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (descriptor_ >= 0) ::close(descriptor_);
-    }
-    [[nodiscard]] int get() const { return descriptor_; }
-    // Closes now and reports the result: for a written file, close can be where an error shows.
-    bool close() {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return ::close(descriptor) == 0;
-    }
-
-  private:
-    int descriptor_;
-};
-
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
-    int descriptor = -1;
-    do {
-        descriptor = ::open(path, flags, mode);
-    } while (descriptor < 0 && errno == EINTR);
-    return descriptor;
-}
-
-bool writeAll(int descriptor, std::string_view bytes, std::error_code& error) {
-    const char* data = bytes.data();
-    std::size_t remaining = bytes.size();
-    while (remaining > 0) {
-        const ssize_t written = ::write(descriptor, data, remaining);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            error = lastError();
-            return false;
-        }
-        data += written;
-        remaining -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-bool fsyncRetrying(int descriptor, std::error_code& error) {
-    int result = 0;
-    do {
-        result = ::fsync(descriptor);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) error = lastError();
-    return result == 0;
-}
-
-// A name for the temporary file beside the target: hidden, derived from the target's name, with a
-// random suffix so that concurrent writers (threads or processes) never pick the same one.
-std::string temporaryName(const std::filesystem::path& target, unsigned attempt) {
-    std::array<unsigned char, 8> random{};
-    if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) != static_cast<ssize_t>(random.size())) {
-        // No entropy yet (early boot): the clock, the process and the attempt still separate writers.
-        const auto ticks =
-            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-        const std::uint64_t mixed = ticks ^ (static_cast<std::uint64_t>(::getpid()) << 32U) ^ attempt;
-        for (std::size_t i = 0; i < random.size(); ++i)
-            random[i] = static_cast<unsigned char>(mixed >> (8 * i));
-    }
-    std::array<char, 17> hex{};
-    for (std::size_t i = 0; i < random.size(); ++i) {
-        std::snprintf(&hex[2 * i], 3, "%02x", random[i]);
-    }
-    // Appended piece by piece: GCC 12 at -O3 misreads the chained operator+ as an overlapping copy.
-    const std::string base = target.filename().string();
-    std::string name;
-    name.reserve(base.size() + 22);
-    name.append(".").append(base).append(".").append(hex.data(), 16).append(".tmp");
-    return name;
 }
 
 // Reads the size fstat reported and no more: no second read is spent confirming the end. Content
@@ -212,8 +133,8 @@ std::optional<std::string> readWholeFile(const char* path, std::error_code& erro
     error.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer. The file type is checked on the open
     // descriptor, so a swap of the path between check and read cannot slip a FIFO or device in.
-    FileDescriptor file(openRetrying(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.get() < 0) {
+    const FileDescriptor file = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (!file.valid()) {
         error = lastError();
         // A socket cannot be opened at all (ENXIO, "No such device or address"): name it instead.
         struct stat status {};
@@ -242,68 +163,14 @@ std::optional<std::string> readWholeFile(const char* path, std::error_code& erro
 
 namespace {
 
-// Gives a finished unnamed file (O_TMPFILE) a temporary name in `folder`, for the rename.
-// /proc/self/fd lets an unprivileged process link it (AT_EMPTY_PATH needs a capability).
-std::optional<std::filesystem::path> linkUnnamedFile(int descriptor, const std::filesystem::path& folder,
-                                                     const std::filesystem::path& path,
-                                                     std::error_code& error) {
-    const std::string procPath = "/proc/self/fd/" + std::to_string(descriptor);
-    for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        std::filesystem::path temporary = folder / temporaryName(path, attempt);
-        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return temporary;
-        error = lastError();
-        if (errno != EEXIST) return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-// The content goes into a file with no name while it is written and synced, so a writer killed
-// then leaves nothing behind; it is named only for the instant before the rename. The caller
-// falls back to a named temporary file where the file system or /proc does not allow this.
-std::optional<std::filesystem::path> writeUnnamedTemporary(const std::filesystem::path& folder,
-                                                           const std::filesystem::path& path,
-                                                           std::string_view bytes, bool& failed,
-                                                           std::error_code& error) {
-    FileDescriptor file(openRetrying(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644));
-    if (file.get() < 0) {
-        error = lastError();
-        return std::nullopt;
-    }
-    if (!writeAll(file.get(), bytes, error) || !fsyncRetrying(file.get(), error)) {
-        failed = true;  // a write error would recur with a named file too
-        return std::nullopt;
-    }
-    return linkUnnamedFile(file.get(), folder, path, error);
-}
-
-// A temporary file created by name, written whole and synced.
-std::optional<std::filesystem::path> writeNamedTemporary(const std::filesystem::path& folder,
-                                                         const std::filesystem::path& path,
-                                                         std::string_view bytes, std::error_code& error) {
-    std::filesystem::path temporary;
-    int descriptor = -1;
-    for (unsigned attempt = 0; attempt < 16 && descriptor < 0; ++attempt) {
-        temporary = folder / temporaryName(path, attempt);
-        descriptor =
-            openRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (descriptor < 0) {
-            error = lastError();
-            if (errno != EEXIST) return std::nullopt;
-        }
-    }
-    if (descriptor < 0) return std::nullopt;
-    FileDescriptor file(descriptor);
-    bool written = writeAll(file.get(), bytes, error) && fsyncRetrying(file.get(), error);
-    if (written && !file.close()) {
-        error = lastError();
-        written = false;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return std::nullopt;
-    }
-    return temporary;
+// Puts staged content in place and makes the rename durable.
+bool replaceWithStaged(std::optional<StagedFile> staged, std::error_code& error) {
+    if (!staged) return false;
+    error = staged->commit();
+    if (error) return false;
+    // Failing to flush the folder, the new content is in place all the same: the write counts as done.
+    syncFolder(staged->folder());
+    return true;
 }
 
 }  // namespace
@@ -314,37 +181,17 @@ bool writeAtomically(const std::filesystem::path& path, std::string_view bytes) 
 }
 
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error) {
-    error.clear();
-    if (path.filename().empty()) {
-        // No name to write: nothing at all, or a folder ("dir/").
-        error = std::make_error_code(path.empty() ? std::errc::no_such_file_or_directory
-                                                  : std::errc::is_a_directory);
-        return false;
-    }
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    return replaceWithStaged(StagedFile::stage(path, bytes, error), error);
+}
 
-    bool failed = false;
-    std::optional<std::filesystem::path> temporary =
-        writeUnnamedTemporary(folder, path, bytes, failed, error);
-    if (!temporary && !failed) {
-        // The named file's failure is the one to report: the unnamed one may just be unsupported.
-        error.clear();
-        temporary = writeNamedTemporary(folder, path, bytes, error);
-    }
-    if (!temporary) return false;
-    if (::rename(temporary->c_str(), path.c_str()) != 0) {
-        error = lastError();
-        ::unlink(temporary->c_str());
-        return false;
-    }
-    error.clear();
-    // The rename is durable only once the folder's entry is on disk. Failing that, the new content
-    // is in place all the same, so the write still counts as done.
-    FileDescriptor directory(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    std::error_code ignored;
-    if (directory.get() >= 0) fsyncRetrying(directory.get(), ignored);
-    return true;
+bool writeAtomically(const std::filesystem::path& path, const ContentProducer& produce) {
+    std::error_code error;
+    return writeAtomically(path, produce, error);
+}
+
+bool writeAtomically(const std::filesystem::path& path, const ContentProducer& produce,
+                     std::error_code& error) {
+    return replaceWithStaged(StagedFile::stage(path, produce, error), error);
 }
 
 bool createDirectories(const std::filesystem::path& path) {

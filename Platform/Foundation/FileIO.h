@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -47,16 +49,32 @@ std::optional<std::string> readWholeFile(const char* path);
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::error_code& error);
 std::optional<std::string> readWholeFile(const char* path, std::error_code& error);
 
+// Where content goes as it is produced: called with consecutive chunks; answers false once a write
+// has failed, after which the producer should give up.
+using ByteSink = std::function<bool(std::span<const unsigned char>)>;
+// Produces a file's whole content into the sink it is given; answers false to give up.
+using ContentProducer = std::function<bool(const ByteSink&)>;
+
 // Replaces the file at path with bytes in one step: a reader sees the old or the new content whole,
-// never a part. The bytes go to a uniquely named temporary file in the same folder (created
-// exclusively, mode 0644 less the umask), are flushed to disk and renamed over the target; the folder
-// is then flushed too. On any failure the temporary file is removed, the target is left exactly as it
-// was, and the answer is false. A symbolic link at the path is replaced, not written through.
+// never a part. The bytes go to a new file with no name in the same folder (O_TMPFILE; where the
+// file system does not offer that, a uniquely named hidden one, created exclusively), mode 0644 less
+// the umask; it is flushed to disk, named for an instant, and renamed over the target; the folder is
+// then flushed too (StagedFile does the first half). A writer killed on the way leaves at most a
+// hidden temporary file, and none while it writes where O_TMPFILE is available. On any failure the
+// temporary file is removed, the target is left exactly as it was, and the answer is false. A
+// symbolic link at the path is replaced, not written through.
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes);
 // The same, with the errno of the step that failed in `error` (ENOENT or ENOTDIR for a missing
 // folder, EACCES, ENOSPC, EDQUOT, EIO, EISDIR for a folder at the path or a path ending in a
 // separator, ...); cleared on success.
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error);
+// The same for content streamed by `produce` straight into the temporary file, so that it need not be
+// held whole in memory. `produce` runs once. When it answers false the target is left as it was and
+// `error` holds the write's errno if a write failed, else std::errc::operation_canceled. An exception
+// from `produce` passes through, leaving nothing behind.
+bool writeAtomically(const std::filesystem::path& path, const ContentProducer& produce);
+bool writeAtomically(const std::filesystem::path& path, const ContentProducer& produce,
+                     std::error_code& error);
 
 // Creates the folder and every missing folder above it with default permissions (0777 less the
 // umask). True when the folder exists afterwards; an existing folder is no failure.

@@ -10,7 +10,9 @@
 #include <simdjson.h>
 
 #include "Foundation/ISO8601.h"
+#include "Foundation/IntegerLimits.h"
 #include "Foundation/JSONText.h"
+#include "Foundation/Unreachable.h"
 
 namespace foundation {
 
@@ -26,7 +28,6 @@ static_assert(std::is_trivially_copyable_v<element> && std::is_trivially_destruc
 // the same value exactly when their bytes are equal, which is how a failed value is found again.
 static_assert(sizeof(element) == 2 * sizeof(void*));
 
-constexpr double kReferenceDateSince1970 = 978'307'200.0;
 // Objects up to this size are checked for duplicate keys pairwise; larger ones by sorting.
 constexpr std::size_t kPairwiseDuplicateLimit = 16;
 
@@ -118,8 +119,9 @@ class SourceWalk {
   private:
     void skipComma() {
         position_ = json_text::skipSpace(text_, position_);
-        if (position_ < text_.size() && text_[position_] == ',')
+        if (position_ < text_.size() && text_[position_] == ',') {
             position_ = json_text::skipSpace(text_, position_ + 1);
+        }
     }
     void skipPast(char c) {
         position_ = json_text::skipSpace(text_, position_);
@@ -334,8 +336,9 @@ std::string_view Decoder::numberText() const {
         state.numberTextsBuilt = true;
         walkSource(state.text, unwrap(state.root),
                    [&](const element& value, std::size_t offset, const auto&) {
-                       if (value.type() == element_type::DOUBLE)
+                       if (value.type() == element_type::DOUBLE) {
                            state.numberTexts.push_back({wrap(value), offset});
+                       }
                        return false;
                    });
         std::sort(state.numberTexts.begin(), state.numberTexts.end(),
@@ -370,15 +373,8 @@ std::optional<std::int64_t> Decoder::readInt64() const {
             if (std::trunc(number) != number) break;  // no whole number rounds to a fraction
             const json_text::IntegerText integer = json_text::readInteger(numberText());
             if (integer.kind == json_text::IntegerText::Kind::fraction) break;
-            constexpr std::uint64_t kMagnitudeOfMin = std::uint64_t{1} << 63U;
             if (integer.kind == json_text::IntegerText::Kind::integer) {
-                if (!integer.negative && integer.magnitude < kMagnitudeOfMin) {
-                    return static_cast<std::int64_t>(integer.magnitude);
-                }
-                if (integer.negative && integer.magnitude <= kMagnitudeOfMin) {
-                    // -magnitude in unsigned arithmetic, so -2^63 does not overflow.
-                    return static_cast<std::int64_t>(std::uint64_t{0} - integer.magnitude);
-                }
+                if (const auto exact = signedInt64(integer.negative, integer.magnitude)) return exact;
             }
             expected = "a signed 64-bit integer";
             break;
@@ -407,8 +403,9 @@ std::optional<std::uint64_t> Decoder::readUInt64() const {
             if (std::trunc(number) != number) break;
             const json_text::IntegerText integer = json_text::readInteger(numberText());
             if (integer.kind == json_text::IntegerText::Kind::fraction) break;
-            if (integer.kind == json_text::IntegerText::Kind::integer && !integer.negative)
+            if (integer.kind == json_text::IntegerText::Kind::integer && !integer.negative) {
                 return integer.magnitude;
+            }
             expected = "an unsigned 64-bit integer";
             break;
         }
@@ -467,8 +464,7 @@ std::optional<Date> Decoder::readDate() const {
             return Date::fromTimeIntervalSince1970(*milliseconds / 1000.0);
         }
     }
-    fail(DecodingError::dataCorrupted, "a date");
-    return std::nullopt;
+    unreachable("unknown date decoding strategy");
 }
 
 std::string DecodingFailure::description() const {

@@ -147,8 +147,6 @@ class Decoder {
         state_->expected = expected;
     }
     void fail(DecodingError error) const { fail(error, defaultExpectation(error)); }
-    [[nodiscard]] std::optional<DecodingError> error() const { return state_->error; }
-    [[nodiscard]] DateDecodingStrategy dateDecodingStrategy() const { return state_->dateStrategy; }
 
     // Reads this value as T (bool, integers, double, std::string, Date, Decodable types); absent and
     // the decode failed when it is not one.
@@ -309,10 +307,6 @@ class Decoder::SingleValueContainer {
 inline Decoder::SingleValueContainer Decoder::singleValueContainer() const {
     return SingleValueContainer(*this);
 }
-
-template <CodingKey Key>
-using KeyedDecodingContainer = Decoder::KeyedContainer<Key>;
-using SingleValueDecodingContainer = Decoder::SingleValueContainer;
 
 template <typename T>
 std::optional<T> Decoder::decodeValue() const {

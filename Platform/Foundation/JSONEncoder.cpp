@@ -1,84 +1,27 @@
 #include "Foundation/JSONEncoder.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
-
 #include "Foundation/ISO8601.h"
-#include "Foundation/UTF8.h"
+#include "Foundation/JSONWriter.h"
 
 namespace foundation {
 
 namespace detail {
 struct EncodingState {
-    std::string output;
+    JSONWriter writer;
     DateEncodingStrategy dateStrategy = DateEncodingStrategy::deferredToDate;
-    bool failed = false;
 };
 }  // namespace detail
-
-namespace {
-
-// Seconds from 1970-01-01 to the platform's reference date, 2001-01-01T00:00:00Z.
-constexpr double kReferenceDateSince1970 = 978'307'200.0;
-
-void appendEscaped(std::string& output, std::string_view text) {
-    static constexpr std::array<char, 16> kHex = {'0', '1', '2', '3', '4', '5', '6', '7',
-                                                  '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-    output += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                output += "\\\"";
-                break;
-            case '\\':
-                output += "\\\\";
-                break;
-            case '\b':
-                output += "\\b";
-                break;
-            case '\f':
-                output += "\\f";
-                break;
-            case '\n':
-                output += "\\n";
-                break;
-            case '\r':
-                output += "\\r";
-                break;
-            case '\t':
-                output += "\\t";
-                break;
-            default:
-                if (byte < 0x20) {
-                    output += "\\u00";
-                    output += kHex[byte >> 4];
-                    output += kHex[byte & 0xF];
-                } else {
-                    output += c;
-                }
-        }
-    }
-    output += '"';
-}
-
-}  // namespace
 
 Encoder::SingleValueContainer Encoder::singleValueContainer() {
     return SingleValueContainer(*this);
 }
 
 bool Encoder::failed() const {
-    return state_->failed;
+    return state_->writer.failed();
 }
 
 void Encoder::fail() {
-    state_->failed = true;
-}
-
-DateEncodingStrategy Encoder::dateEncodingStrategy() const {
-    return state_->dateStrategy;
+    state_->writer.fail();
 }
 
 void Encoder::beginObject() {
@@ -88,7 +31,7 @@ void Encoder::beginObject() {
         return;
     }
     shape_ = Shape::object;
-    state_->output += '{';
+    state_->writer.beginObject();
 }
 
 void Encoder::beginMember(std::string_view key) {
@@ -97,10 +40,7 @@ void Encoder::beginMember(std::string_view key) {
         fail();
         return;
     }
-    if (hasMembers_) state_->output += ',';
-    hasMembers_ = true;
-    writeString(key);
-    if (!failed()) state_->output += ':';
+    state_->writer.key(key);
 }
 
 void Encoder::beginSingleValue() {
@@ -117,10 +57,11 @@ void Encoder::finish() {
     if (failed()) return;
     switch (shape_) {
         case Shape::object:
-            state_->output += '}';
+            state_->writer.endObject();
             break;
         case Shape::empty:
-            state_->output += "{}";
+            state_->writer.beginObject();
+            state_->writer.endObject();
             break;
         case Shape::single:
             break;
@@ -128,47 +69,29 @@ void Encoder::finish() {
 }
 
 void Encoder::writeNull() {
-    if (!failed()) state_->output += "null";
+    state_->writer.null();
 }
 
 void Encoder::writeBool(bool value) {
-    if (!failed()) state_->output += value ? "true" : "false";
+    state_->writer.boolean(value);
 }
 
 void Encoder::writeInt64(std::int64_t value) {
-    if (failed()) return;
-    std::array<char, 24> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    state_->output.append(buffer.data(), result.ptr);
+    state_->writer.integer(value);
 }
 
 void Encoder::writeUInt64(std::uint64_t value) {
-    if (failed()) return;
-    std::array<char, 24> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    state_->output.append(buffer.data(), result.ptr);
+    state_->writer.integer(value);
 }
 
 void Encoder::writeDouble(double value) {
-    if (failed()) return;
-    // JSON has no infinity or NaN.
-    if (!std::isfinite(value)) {
-        fail();
-        return;
-    }
-    std::array<char, 32> buffer{};
-    // The shortest text that reads back as the same double.
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    state_->output.append(buffer.data(), result.ptr);
+    // The shortest text that reads back as the same double; JSON has no infinity or NaN, so the
+    // writer fails on those.
+    state_->writer.number(value);
 }
 
 void Encoder::writeString(std::string_view value) {
-    if (failed()) return;
-    if (!isValidUTF8(value)) {
-        fail();
-        return;
-    }
-    appendEscaped(state_->output, value);
+    state_->writer.string(value);
 }
 
 void Encoder::writeDate(const Date& value) {
@@ -198,11 +121,10 @@ std::optional<std::string> JSONEncoder::runErased(const void* context,
     try {
         detail::EncodingState state;
         state.dateStrategy = dateEncodingStrategy;
-        state.output.reserve(256);
+        state.writer.reserve(256);
         Encoder root(state);
         body(context, root);
-        if (state.failed) return std::nullopt;
-        return std::move(state.output);
+        return std::move(state.writer).finish();
     } catch (...) {
         // Only allocation can throw here; encoding reports it as a failure like any other.
         return std::nullopt;

@@ -22,7 +22,7 @@ concept Encodable = requires(const T& value, Encoder& encoder) {
 };
 
 namespace detail {
-struct EncodingState;  // the output and the first failure, owned by JSONEncoder::encode
+struct EncodingState;  // the writer of the output and the settings, owned by JSONEncoder::encode
 }
 
 // The writer of one JSON value. A value is written either as a keyed container (an object) or as a
@@ -51,7 +51,6 @@ class Encoder {
 
     [[nodiscard]] bool failed() const;
     void fail();  // for types whose values cannot be written (nothing is then produced)
-    [[nodiscard]] DateEncodingStrategy dateEncodingStrategy() const;
 
     // Writes one value of any supported type here (bool, integers, finite doubles, strings, Date,
     // Encodable types). Used by the containers; an Encodable value is handed this encoder.
@@ -79,7 +78,6 @@ class Encoder {
 
     detail::EncodingState* state_;
     Shape shape_ = Shape::empty;
-    bool hasMembers_ = false;
 };
 
 template <CodingKey Key>
@@ -123,10 +121,6 @@ class Encoder::SingleValueContainer {
     explicit SingleValueContainer(Encoder& encoder) : encoder_(&encoder) {}
     Encoder* encoder_;
 };
-
-template <CodingKey Key>
-using KeyedEncodingContainer = Encoder::KeyedContainer<Key>;
-using SingleValueEncodingContainer = Encoder::SingleValueContainer;
 
 template <typename T>
 void Encoder::encodeValue(const T& value) {

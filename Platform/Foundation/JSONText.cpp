@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "Foundation/IntegerLimits.h"
 #include "Foundation/UTF8.h"
 
 namespace foundation::json_text {
@@ -263,7 +264,7 @@ class Validator {
         if (whole) {
             const IntegerText integer = readInteger(token);
             if (integer.kind != IntegerText::Kind::integer) return false;
-            return !integer.negative || integer.magnitude <= std::uint64_t{1} << 63U;
+            return !integer.negative || integer.magnitude <= kMagnitudeOfInt64Min;
         }
         double value = 0;
         const std::from_chars_result result =
@@ -316,8 +317,9 @@ std::size_t skipString(std::string_view text, std::size_t offset) {
 
 std::size_t skipNumber(std::string_view text, std::size_t offset) {
     while (offset < text.size() &&
-           std::string_view("+-.eE0123456789").find(text[offset]) != std::string_view::npos)
+           std::string_view("+-.eE0123456789").find(text[offset]) != std::string_view::npos) {
         ++offset;
+    }
     return offset;
 }
 
@@ -345,8 +347,9 @@ IntegerText readInteger(std::string_view token) {
     UInt128 value = 0;
     for (const char c : significant) value = value * 10 + static_cast<unsigned>(c - '0');
     for (std::int64_t i = 0; i < scale; ++i) value *= 10;
-    if (value > std::numeric_limits<std::uint64_t>::max())
+    if (value > std::numeric_limits<std::uint64_t>::max()) {
         return {IntegerText::Kind::tooLarge, parts.negative, 0};
+    }
     return {IntegerText::Kind::integer, parts.negative, static_cast<std::uint64_t>(value)};
 }
 

@@ -8,17 +8,12 @@
 
 #include <libintl.h>
 
-#ifndef FOUNDATION_TEXT_DOMAIN
-#error "FOUNDATION_TEXT_DOMAIN names the main bundle's gettext domain; the build defines it"
-#endif
 #ifndef FOUNDATION_INSTALL_LOCALEDIR
 #define FOUNDATION_INSTALL_LOCALEDIR "/usr/local/share/locale"
 #endif
 
 namespace foundation {
 namespace {
-
-constexpr const char* kTextDomain = FOUNDATION_TEXT_DOMAIN;
 
 // The catalogue folder of the main bundle: "locale" beside the executable (a build tree), else
 // "../share/locale" from it (an installed prefix), else the configured install location.
@@ -35,14 +30,32 @@ std::filesystem::path catalogueFolder() {
     return FOUNDATION_INSTALL_LOCALEDIR;
 }
 
-// Binding is process-wide in gettext, so it happens once, before the first lookup.
-void bindTextDomainOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+// The main bundle's text domain, set once at start-up, and whether gettext has been told where its
+// catalogues are. Binding is process-wide in gettext, so it happens once, before the first lookup.
+struct MainBundle {
+    std::mutex mutex;
+    std::string textDomain;  // empty until set; never changed once set
+    bool bound = false;
+};
+
+MainBundle& mainBundle() {
+    static MainBundle bundle;
+    return bundle;
+}
+
+// The text domain to look keys up in, bound to its catalogue folder; null when none was set.
+const char* boundTextDomain() {
+    MainBundle& bundle = mainBundle();
+    const std::lock_guard lock(bundle.mutex);
+    if (bundle.textDomain.empty()) return nullptr;
+    if (!bundle.bound) {
         const std::filesystem::path folder = catalogueFolder();
-        ::bindtextdomain(kTextDomain, folder.c_str());
-        ::bind_textdomain_codeset(kTextDomain, "UTF-8");
-    });
+        ::bindtextdomain(bundle.textDomain.c_str(), folder.c_str());
+        ::bind_textdomain_codeset(bundle.textDomain.c_str(), "UTF-8");
+        bundle.bound = true;
+    }
+    // Stays valid: the domain is never changed once set.
+    return bundle.textDomain.c_str();
 }
 
 std::string_view placeholderAt(std::string_view format, std::size_t at, std::size_t& length,
@@ -80,22 +93,7 @@ void appendArgument(std::string& output, const FormatArgument& argument) {
     }
 }
 
-}  // namespace
-
-std::string localizedString(std::string_view key) {
-    // gettext answers the catalogue's header for the empty key, and a key with a NUL byte cannot
-    // be passed to it whole: both stand for themselves.
-    if (key.empty() || key.find('\0') != std::string_view::npos) return std::string(key);
-    bindTextDomainOnce();
-    const std::string text(key);
-    // dgettext returns its argument itself when there is no translation.
-    return std::string(::dgettext(kTextDomain, text.c_str()));
-}
-
-std::string localizedFormat(std::string_view key, const std::vector<FormatArgument>& args) {
-    return formatWithArguments(localizedString(key), args);
-}
-
+// localizedFormat's substitution, on the format already looked up.
 std::string formatWithArguments(std::string_view format, const std::vector<FormatArgument>& args) {
     std::string output;
     output.reserve(format.size() + 16);
@@ -130,6 +128,35 @@ std::string formatWithArguments(std::string_view format, const std::vector<Forma
         at += length;
     }
     return output;
+}
+
+}  // namespace
+
+bool setMainBundleTextDomain(std::string_view domain) {
+    // A domain names a file in the catalogue folder: nothing that would lead out of it.
+    if (domain.empty() || domain.find_first_of(std::string_view("\0/", 2)) != std::string_view::npos) {
+        return false;
+    }
+    MainBundle& bundle = mainBundle();
+    const std::lock_guard lock(bundle.mutex);
+    if (!bundle.textDomain.empty()) return false;
+    bundle.textDomain = domain;
+    return true;
+}
+
+std::string localizedString(std::string_view key) {
+    // gettext answers the catalogue's header for the empty key, and a key with a NUL byte cannot
+    // be passed to it whole: both stand for themselves.
+    if (key.empty() || key.find('\0') != std::string_view::npos) return std::string(key);
+    const char* textDomain = boundTextDomain();
+    if (textDomain == nullptr) return std::string(key);
+    const std::string text(key);
+    // dgettext returns its argument itself when there is no translation.
+    return std::string(::dgettext(textDomain, text.c_str()));
+}
+
+std::string localizedFormat(std::string_view key, const std::vector<FormatArgument>& args) {
+    return formatWithArguments(localizedString(key), args);
 }
 
 }  // namespace foundation

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "Foundation/UTF8.h"
+
 namespace foundation {
 
 namespace {
@@ -24,7 +26,7 @@ bool isNameChar(char c) {
 
 // Characters XML 1.0 allows: tab, line feed, carriage return and everything from U+0020 on, except
 // surrogates and U+FFFE/U+FFFF.
-bool isXMLChar(std::uint32_t cp) {
+bool isXMLChar(char32_t cp) {
     if (cp == 0x9 || cp == 0xA || cp == 0xD) return true;
     if (cp < 0x20) return false;
     if (cp >= 0xD800 && cp <= 0xDFFF) return false;
@@ -32,58 +34,16 @@ bool isXMLChar(std::uint32_t cp) {
     return cp <= 0x10FFFF;
 }
 
-// Whole-document check, done once up front so the parser can work on bytes: well-formed UTF-8 (no
-// overlong forms, no surrogates) made only of characters XML allows.
+// Whole-document check, done once up front so the parser can work on bytes: well-formed UTF-8 made
+// only of characters XML allows.
 bool isValidXMLText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp = 0;
-        std::size_t length = 0;
-        if (lead < 0x80) {
-            cp = lead;
-            length = 1;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            cp = lead & 0x1Fu;
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            cp = lead & 0x0Fu;
-            length = 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            cp = lead & 0x07u;
-            length = 4;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0u) != 0x80u) return false;
-            cp = (cp << 6) | (next & 0x3Fu);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000)) return false;
-        if (!isXMLChar(cp)) return false;
-        i += length;
+        const std::optional<UTF8Character> character = decodeUTF8(text, i);
+        if (!character || !isXMLChar(character->codePoint)) return false;
+        i += character->length;
     }
     return true;
-}
-
-void appendUTF8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 std::optional<std::int64_t> parseInteger(std::string_view text) {

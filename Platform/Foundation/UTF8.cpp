@@ -1,5 +1,7 @@
 #include "Foundation/UTF8.h"
 
+#include <array>
+
 namespace foundation {
 
 std::size_t utf8SequenceLength(std::string_view text, std::size_t offset) {
@@ -38,6 +40,38 @@ bool isValidUTF8(std::string_view text) {
         i += length;
     }
     return true;
+}
+
+std::optional<UTF8Character> decodeUTF8(std::string_view text, std::size_t offset) {
+    const std::size_t length = utf8SequenceLength(text, offset);
+    if (length == 0) return std::nullopt;
+    // The lead byte's payload: 7, 5, 4 or 3 bits; every continuation byte adds 6.
+    constexpr std::array<unsigned char, 5> kLeadMask = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t codePoint = static_cast<unsigned char>(text[offset]) & kLeadMask[length];
+    for (std::size_t k = 1; k < length; ++k) {
+        codePoint = (codePoint << 6U) | (static_cast<unsigned char>(text[offset + k]) & 0x3FU);
+    }
+    return UTF8Character{codePoint, length};
+}
+
+void appendUTF8(std::string& text, char32_t codePoint) {
+    if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) codePoint = 0xFFFD;
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (codePoint < 0x80) {
+        text += byte(codePoint);
+    } else if (codePoint < 0x800) {
+        text += byte(0xC0 | (codePoint >> 6U));
+        text += byte(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        text += byte(0xE0 | (codePoint >> 12U));
+        text += byte(0x80 | ((codePoint >> 6U) & 0x3F));
+        text += byte(0x80 | (codePoint & 0x3F));
+    } else {
+        text += byte(0xF0 | (codePoint >> 18U));
+        text += byte(0x80 | ((codePoint >> 12U) & 0x3F));
+        text += byte(0x80 | ((codePoint >> 6U) & 0x3F));
+        text += byte(0x80 | (codePoint & 0x3F));
+    }
 }
 
 }  // namespace foundation

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <pwd.h>
@@ -41,6 +42,13 @@ std::filesystem::path homeDirectory() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') return std::filesystem::path(home);
     return std::filesystem::path("/");
+}
+
+std::filesystem::path realHomeDirectory() {
+    if (std::optional<std::string> home = homeDirectoryOfUser(::getuid())) {
+        return std::filesystem::path(std::move(*home));
+    }
+    return homeDirectory();
 }
 
 }  // namespace foundation

@@ -16,4 +16,8 @@ std::optional<std::string> homeDirectoryOfUser(uid_t uid);
 // The process's home directory as the platform reports it: $HOME when set and not empty, else "/".
 std::filesystem::path homeDirectory();
 
+// The real user's home: the user database's entry for the real uid, which a confined process (whose
+// $HOME is its container) still finds, else homeDirectory().
+std::filesystem::path realHomeDirectory();
+
 }  // namespace foundation

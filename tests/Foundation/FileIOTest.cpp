@@ -1,12 +1,17 @@
 #include "Foundation/FileIO.h"
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,14 +23,6 @@ namespace {
 
 void writePlain(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> entries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool runningAsRoot() {
@@ -178,7 +175,7 @@ TEST(WriteAtomically, CreatesAndReplacesWholeLeavingNoTemporaryFile) {
     EXPECT_EQ(foundation::readWholeFile(target), "second");
     ASSERT_TRUE(foundation::writeAtomically(target, ""));
     EXPECT_EQ(foundation::readWholeFile(target), "");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"widget.json"});
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"widget.json"});
 }
 
 TEST(WriteAtomically, CreatesWithMode0644LessTheUmask) {
@@ -203,7 +200,7 @@ TEST(WriteAtomically, FailureLeavesTheOldFileAndNoTemporaryFile) {
     writePlain(folder.path() / "taken" / "inside", "kept");
     EXPECT_FALSE(foundation::writeAtomically(folder.path() / "taken", "x"));
     EXPECT_EQ(foundation::readWholeFile(folder.path() / "taken" / "inside"), "kept");
-    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"plain", "taken"}));
+    EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"plain", "taken"}));
     EXPECT_EQ(foundation::readWholeFile(folder.path() / "plain"), "not a folder");
 }
 
@@ -228,7 +225,7 @@ TEST(WriteAtomically, SaysWhyItFailed) {
         EXPECT_FALSE(foundation::writeAtomically(c.path, "x", error)) << c.path;
         EXPECT_EQ(error, c.error) << c.path << ": " << error.message();
     }
-    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"plain", "taken"}));
+    EXPECT_EQ(folderEntries(folder.path()), (std::vector<std::string>{"plain", "taken"}));
 
     std::error_code error = std::make_error_code(std::errc::io_error);
     EXPECT_TRUE(foundation::writeAtomically(folder.path() / "widget.json", "new", error));
@@ -249,7 +246,7 @@ TEST(WriteAtomically, ReadOnlyFolderKeepsTheOldFile) {
     EXPECT_EQ(error, std::errc::permission_denied);
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(foundation::readWholeFile(target), "old");
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"widget.json"});
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"widget.json"});
 }
 
 TEST(WriteAtomically, ConcurrentWritersEachLeaveOneWholeContent) {
@@ -260,15 +257,100 @@ TEST(WriteAtomically, ConcurrentWritersEachLeaveOneWholeContent) {
     std::vector<std::thread> writers;
     for (const std::string& content : contents) {
         writers.emplace_back([&target, &content] {
-            for (int round = 0; round < 20; ++round)
+            for (int round = 0; round < 20; ++round) {
                 EXPECT_TRUE(foundation::writeAtomically(target, content));
+            }
         });
     }
     for (std::thread& writer : writers) writer.join();
     const auto result = foundation::readWholeFile(target);
     ASSERT_TRUE(result);
     EXPECT_NE(std::find(contents.begin(), contents.end(), *result), contents.end());
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"widget.json"});
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"widget.json"});
+}
+
+// Chunks of a content, as a producer hands them to the sink.
+foundation::ContentProducer producing(const std::vector<std::string>& chunks) {
+    return [chunks](const foundation::ByteSink& sink) {
+        for (const std::string& chunk : chunks) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
+            if (!sink(std::span(bytes, chunk.size()))) return false;
+        }
+        return true;
+    };
+}
+
+TEST(WriteAtomically, StreamsWhatTheProducerWrites) {
+    const TemporaryFolder folder;
+    const auto target = folder.path() / "render.png";
+    const std::vector<std::string> chunks = {"head,", "", std::string(std::size_t{3} * 1024 * 1024, 'b'),
+                                             ",tail"};
+    std::error_code error = std::make_error_code(std::errc::io_error);
+    ASSERT_TRUE(foundation::writeAtomically(target, producing(chunks), error));
+    EXPECT_FALSE(error);
+    std::ifstream stream(target, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(content == chunks[0] + chunks[2] + chunks[3]);
+    EXPECT_TRUE(foundation::writeAtomically(target, producing({"second"})));
+    EXPECT_EQ(foundation::readWholeFile(target), "second");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"render.png"});
+}
+
+TEST(WriteAtomically, AProducerThatGivesUpOrThrowsLeavesTheOldFile) {
+    const TemporaryFolder folder;
+    const auto target = folder.path() / "render.svg";
+    ASSERT_TRUE(foundation::writeAtomically(target, "old"));
+    int runs = 0;
+    const foundation::ContentProducer givesUp = [&runs](const foundation::ByteSink& sink) {
+        ++runs;
+        const unsigned char partial[] = {'n', 'e'};
+        static_cast<void>(sink(partial));
+        return false;
+    };
+    std::error_code error;
+    EXPECT_FALSE(foundation::writeAtomically(target, givesUp, error));
+    EXPECT_EQ(error, std::errc::operation_canceled);
+    EXPECT_EQ(runs, 1);
+    const foundation::ContentProducer throws = [](const foundation::ByteSink& sink) -> bool {
+        const unsigned char partial[] = {'n', 'e'};
+        static_cast<void>(sink(partial));
+        throw std::runtime_error("the renderer failed");
+    };
+    EXPECT_THROW(static_cast<void>(foundation::writeAtomically(target, throws)), std::runtime_error);
+    EXPECT_EQ(foundation::readWholeFile(target), "old");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"render.svg"});
+    // The same reasons as for bytes when the file cannot be made at all.
+    EXPECT_FALSE(foundation::writeAtomically(folder.path() / "missing" / "x", producing({"x"}), error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+TEST(WriteAtomically, AFailedWriteStopsTheSinkAndSaysWhy) {
+    // A file-size limit makes the writes past 1000 bytes fail with EFBIG.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const TemporaryFolder folder;
+    const auto target = folder.path() / "big";
+    ASSERT_TRUE(foundation::writeAtomically(target, "old"));
+    std::vector<bool> answers;
+    const foundation::ContentProducer producer = [&answers](const foundation::ByteSink& sink) {
+        const std::vector<unsigned char> chunk(600, 'x');
+        for (int i = 0; i < 3; ++i) answers.push_back(sink(chunk));
+        return true;  // goes on regardless: the write error still counts
+    };
+    rlimit limited = previous;
+    limited.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::error_code error;
+    const bool written = foundation::writeAtomically(target, producer, error);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, std::errc::file_too_large) << error.message();
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(foundation::readWholeFile(target), "old");
+    EXPECT_EQ(folderEntries(folder.path()), std::vector<std::string>{"big"});
 }
 
 TEST(CreateDirectories, CreatesTheChainAndAcceptsAnExistingFolder) {

@@ -83,6 +83,39 @@ struct Outer {
     friend bool operator==(const Outer&, const Outer&) = default;
 };
 
+// Tells a missing key from null from a value, as the keyed containers let a type do.
+struct Presence {
+    enum class State { missing, null, value };
+    State state = State::missing;
+    enum class Keys { value };
+    friend std::string_view stringValue(Keys /*key*/) { return "value"; }
+    static std::optional<Presence> decode(const foundation::Decoder& decoder) {
+        const auto container = decoder.container<Keys>();
+        if (!container.contains(Keys::value)) return Presence{State::missing};
+        return Presence{container.decodeNil(Keys::value) ? State::null : State::value};
+    }
+};
+
+// A value that may be null as a whole: a single value or nil.
+struct Nullable {
+    std::optional<std::int64_t> value;
+    void encode(foundation::Encoder& encoder) const {
+        auto container = encoder.singleValueContainer();
+        if (value) {
+            container.encode(*value);
+        } else {
+            container.encodeNil();
+        }
+    }
+    static std::optional<Nullable> decode(const foundation::Decoder& decoder) {
+        const auto container = decoder.singleValueContainer();
+        if (container.decodeNil()) return Nullable{};
+        const auto number = container.decode<std::int64_t>();
+        if (!number) return std::nullopt;
+        return Nullable{number};
+    }
+};
+
 }  // namespace coding_test
 
 namespace {
@@ -349,6 +382,29 @@ TEST(JSONDecoder, NestedValuesAndSingleValues) {
     EXPECT_EQ(isoDecoder().decode<bool>("false"), false);
     EXPECT_FALSE(isoDecoder().decode<bool>("0"));
     EXPECT_FALSE(isoDecoder().decode<std::string>("null"));
+}
+
+TEST(JSONCoding, ContainersTellMissingFromNull) {
+    using State = coding_test::Presence::State;
+    const foundation::JSONDecoder decoder;
+    const auto state = [&decoder](std::string_view json) -> std::optional<State> {
+        const auto presence = decoder.decode<coding_test::Presence>(json);
+        if (!presence) return std::nullopt;
+        return presence->state;
+    };
+    EXPECT_EQ(state("{}"), State::missing);
+    EXPECT_EQ(state(R"({"other":null})"), State::missing);
+    EXPECT_EQ(state(R"({"value":null})"), State::null);
+    EXPECT_EQ(state(R"({"value":0})"), State::value);
+    EXPECT_EQ(state(R"({"value":1,"value":null})"), std::nullopt);  // which one is meant cannot be told
+    EXPECT_EQ(state("[]"), std::nullopt);
+
+    using coding_test::Nullable;
+    EXPECT_EQ(foundation::JSONEncoder().encode(Nullable{7}), "7");
+    EXPECT_EQ(foundation::JSONEncoder().encode(Nullable{}), "null");
+    EXPECT_EQ(decoder.decode<Nullable>("null").value_or(Nullable{1}).value, std::nullopt);
+    EXPECT_EQ(decoder.decode<Nullable>("7").value_or(Nullable{}).value, 7);
+    EXPECT_FALSE(decoder.decode<Nullable>(R"("7")"));
 }
 
 // Carries a Sample as JSON text inside a string, decoded while the outer document is still read.

@@ -1,6 +1,7 @@
 #include "Foundation/LocalizedString.h"
 
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,20 @@ TEST(LocalizedString, KeyIsItsOwnFallback) {
     EXPECT_EQ(foundation::localizedString(""), "");  // not the catalogue header
     const std::string withNul("before\0after", 12);
     EXPECT_EQ(foundation::localizedString(withNul), withNul);
+}
+
+TEST(LocalizedString, TheApplicationNamesItsTextDomainOnce) {
+    // Before the application names its domain, every key stands for itself.
+    EXPECT_EQ(foundation::localizedString("Good"), "Good");
+    for (const std::string_view unusable : {std::string_view(""), std::string_view("a/b"),
+                                            std::string_view("a\0b", 3), std::string_view("../x")}) {
+        EXPECT_FALSE(foundation::setMainBundleTextDomain(unusable)) << unusable;
+    }
+    EXPECT_TRUE(foundation::setMainBundleTextDomain("foundation-tests"));
+    EXPECT_FALSE(foundation::setMainBundleTextDomain("another"));  // only the first counts
+    // No catalogue is installed under that domain: the keys still answer for themselves.
+    EXPECT_EQ(foundation::localizedString("Good"), "Good");
+    EXPECT_EQ(foundation::localizedFormat("%lld free", {std::int64_t{3}}), "3 free");
 }
 
 TEST(LocalizedString, FormatsPlaceholders) {

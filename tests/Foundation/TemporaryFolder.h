@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // A fresh folder under the system's temporary folder, named `prefix` and a unique suffix, removed
 // with everything in it at the end.
@@ -35,3 +37,13 @@ class TemporaryFolder {
   private:
     std::filesystem::path path_;
 };
+
+// The names in a folder, sorted: what a write left behind beside its target.
+inline std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}

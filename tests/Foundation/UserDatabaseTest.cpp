@@ -78,4 +78,12 @@ TEST(UserDatabase, ProcessHomeIsHomeVariableElseRoot) {
     }
 }
 
+TEST(UserDatabase, RealHomeIsTheDatabasesNotTheProcesss) {
+    // A confined process's $HOME is its container; the real home still comes from the database.
+    const ScopedEnvironment home("HOME", "/container/home");
+    const std::optional<std::string> database = foundation::homeDirectoryOfUser(::getuid());
+    EXPECT_EQ(foundation::realHomeDirectory(),
+              database ? std::filesystem::path(*database) : "/container/home");
+}
+
 }  // namespace

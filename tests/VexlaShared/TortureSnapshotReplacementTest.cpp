@@ -71,8 +71,10 @@ std::string readUntilStopped(const fs::path& home, int stopRead, int stopWrite) 
     bool seen = false;
     for (;;) {
         pollfd stop{stopRead, POLLIN, 0};
-        if (poll(&stop, 1, 0) > 0 || counts.reads >= 2'000'000 || std::chrono::steady_clock::now() > deadline)
+        if (poll(&stop, 1, 0) > 0 || counts.reads >= 2'000'000 ||
+            std::chrono::steady_clock::now() > deadline) {
             break;
+        }
         const auto loaded = WidgetSnapshot::load(home);
         ++counts.reads;
         if (!loaded) {

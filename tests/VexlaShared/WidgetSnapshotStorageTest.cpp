@@ -113,8 +113,9 @@ TEST(WidgetSnapshotStorage, SaveReplacesTheFileWholeEveryTime) {
     EXPECT_EQ(WidgetSnapshot::load(home.path()), changed);
     // Only the file remains in the folder: no temporary file is left behind.
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
         ++count;
+    }
     EXPECT_EQ(count, 1U);
 }
 

@@ -274,7 +274,7 @@ TEST(WidgetViewPicture, LightAppearanceLightensTheGlowButNotTheRingOrTitle) {
 TEST(WidgetViewPicture, AccentedModeTintsTheRingAndDrawsTheRestInOneTone) {
     const Picture picture =
         draw(snapshot(62), WidgetFamily::systemMedium, ui::ColorScheme::dark, ui::RenderingMode::accented);
-    const ui::RGBA tint = widgetkit::WidgetContainer::accentTint;
+    const ui::RGBA tint = widgetkit::WidgetContainer::kAccentTint;
     EXPECT_TRUE(channelsWithin(picture.at(arcEndProbe(picture, WidgetFamily::systemMedium, 62)), tint, 0.03));
     // The background is a dim grey, whatever the grade's glow.
     const ui::RGBA backdrop = picture.at(glowProbe(picture));
