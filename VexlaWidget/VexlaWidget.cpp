@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Foundation/ISO8601.h"
+#include "Foundation/LocalizedString.h"
 #include "VexlaShared/WidgetView.h"
 #include "WidgetKit/TimelineReloadPolicy.h"
 
@@ -150,6 +151,7 @@ widgetkit::WidgetBundleContent VexlaWidgets::body() const {
 
 #ifndef VEXLA_WIDGET_NO_ENTRY_POINT
 int main(int argc, char** argv) {
+    foundation::setMainBundleTextDomain("vexla-widget");
     return vexla::VexlaWidgets::main(argc, argv);
 }
 #endif

@@ -4,10 +4,12 @@
 #include <functional>
 #include <span>
 
+#include "Foundation/FileIO.h"
+
 namespace ui {
 
 // Where encoded output goes: called with consecutive chunks, returns false to give up.
-using ByteSink = std::function<bool(std::span<const unsigned char>)>;
+using ByteSink = foundation::ByteSink;
 
 // Writes everything to an already open descriptor (retrying short writes); never closes it,
 // so a host can open its outputs before it confines itself.

@@ -20,12 +20,11 @@ HostStatus describeWidget(const CommandContext& context, const ParsedArguments& 
     if (selected == nullptr) {
         return noWidgetError(context, arguments);
     }
-    std::optional<std::string> json = jsonDescription(*selected);
+    // Whether the process runs confined ("landlock-abi-N" or "none"), as the last member.
+    const std::optional<std::string> json = jsonDescription(*selected, context.sandboxStatus().description());
     if (!json) {
         return context.runtimeError("the widget's description cannot be written as JSON");
     }
-    // Whether the process runs confined ("landlock-abi-N" or "none"), as the last member.
-    json->insert(json->size() - 1, ",\"sandbox\":\"" + context.sandboxStatus().description() + '"');
     return context.print(*json);
 }
 

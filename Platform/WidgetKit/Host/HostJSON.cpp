@@ -2,6 +2,7 @@
 
 #include "Foundation/ISO8601.h"
 #include "Foundation/JSONEncoder.h"
+#include "Foundation/JSONWriter.h"
 #include "Foundation/LocalizedString.h"
 #include "Foundation/Unreachable.h"
 
@@ -24,53 +25,76 @@ std::string jsonDate(const foundation::Date& date) {
     return '"' + foundation::iso8601StringWithMilliseconds(date) + '"';
 }
 
-std::string jsonReloadPolicy(const TimelineReloadPolicy& policy) {
+namespace {
+
+void writeReloadPolicy(foundation::JSONWriter& writer, const TimelineReloadPolicy& policy) {
+    writer.beginObject();
     switch (policy.kind()) {
         case TimelineReloadPolicy::Kind::after:
-            return "{\"after\":" + jsonDate(policy.date().value_or(foundation::Date())) + '}';
+            writer.key("after");
+            writer.string(
+                foundation::iso8601StringWithMilliseconds(policy.date().value_or(foundation::Date())));
+            writer.endObject();
+            return;
         case TimelineReloadPolicy::Kind::atEnd:
-            return "{\"atEnd\":true}";
+            writer.key("atEnd");
+            writer.boolean(true);
+            writer.endObject();
+            return;
         case TimelineReloadPolicy::Kind::never:
-            return "{\"never\":true}";
+            writer.key("never");
+            writer.boolean(true);
+            writer.endObject();
+            return;
     }
     foundation::unreachable("a reload policy of no known kind");
 }
 
-std::optional<std::string> jsonTimeline(const HostedTimeline& timeline) {
-    std::string json = "{\"entries\":[";
-    bool first = true;
-    for (const HostedEntry& entry : timeline.entries) {
-        const std::optional<std::string> entryJSON = entry.json();
-        if (!entryJSON) {
-            return std::nullopt;
-        }
-        if (!first) {
-            json += ',';
-        }
-        first = false;
-        json += *entryJSON;
-    }
-    json += "],\"policy\":" + jsonReloadPolicy(timeline.policy) + '}';
-    return json;
+}  // namespace
+
+std::string jsonReloadPolicy(const TimelineReloadPolicy& policy) {
+    foundation::JSONWriter writer;
+    writeReloadPolicy(writer, policy);
+    return std::move(writer).finish().value_or("");
 }
 
-std::optional<std::string> jsonDescription(const HostedWidget& widget) {
-    const std::optional<std::string> kind = jsonString(widget.kind());
-    const std::optional<std::string> displayName = jsonString(localized(widget.displayNameKey()));
-    const std::optional<std::string> description = jsonString(localized(widget.descriptionKey()));
-    if (!kind || !displayName || !description) {
-        return std::nullopt;
+std::optional<std::string> jsonTimeline(const HostedTimeline& timeline) {
+    foundation::JSONWriter writer;
+    writer.beginObject();
+    writer.key("entries");
+    writer.beginArray();
+    for (const HostedEntry& entry : timeline.entries) {
+        const std::optional<std::string> entryJSON = entry.json();
+        if (!entryJSON) return std::nullopt;
+        writer.rawValue(*entryJSON);
     }
-    std::string families = "[";
-    for (const WidgetFamily family : widget.supportedFamilies()) {
-        if (families.size() > 1) {
-            families += ',';
-        }
-        families += '"' + std::string(name(family)) + '"';
+    writer.endArray();
+    writer.key("policy");
+    writeReloadPolicy(writer, timeline.policy);
+    writer.endObject();
+    return std::move(writer).finish();
+}
+
+std::optional<std::string> jsonDescription(const HostedWidget& widget,
+                                           std::optional<std::string_view> sandbox) {
+    foundation::JSONWriter writer;
+    writer.beginObject();
+    writer.key("kind");
+    writer.string(widget.kind());
+    writer.key("displayName");
+    writer.string(localized(widget.displayNameKey()));
+    writer.key("description");
+    writer.string(localized(widget.descriptionKey()));
+    writer.key("supportedFamilies");
+    writer.beginArray();
+    for (const WidgetFamily family : widget.supportedFamilies()) writer.string(name(family));
+    writer.endArray();
+    if (sandbox) {
+        writer.key("sandbox");
+        writer.string(*sandbox);
     }
-    families += ']';
-    return "{\"kind\":" + *kind + ",\"displayName\":" + *displayName + ",\"description\":" + *description +
-           ",\"supportedFamilies\":" + families + '}';
+    writer.endObject();
+    return std::move(writer).finish();
 }
 
 }  // namespace widgetkit

@@ -26,6 +26,7 @@ std::optional<std::string> jsonTimeline(const HostedTimeline& timeline);
 
 // {"kind", "displayName", "description", "supportedFamilies"}, the texts looked up in the
 // current locale; absent if a text cannot be written.
-std::optional<std::string> jsonDescription(const HostedWidget& widget);
+std::optional<std::string> jsonDescription(const HostedWidget& widget,
+                                           std::optional<std::string_view> sandbox = std::nullopt);
 
 }  // namespace widgetkit

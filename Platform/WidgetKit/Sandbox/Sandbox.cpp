@@ -11,6 +11,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "Foundation/FileDescriptor.h"
 #include "Foundation/Unreachable.h"
 #include "WidgetKit/Sandbox/Landlock.h"
 
@@ -27,37 +28,19 @@ namespace widgetkit {
 
 namespace {
 
-// Owns one file descriptor.
-class Descriptor {
-  public:
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (descriptor_ >= 0) close(descriptor_);
-    }
-    int get() const { return descriptor_; }
-    bool valid() const { return descriptor_ >= 0; }
-
-  private:
-    int descriptor_;
-};
-
 // Opens the rule's target for attaching a rule (O_PATH: nothing is opened for I/O). A missing target
 // gives an invalid descriptor, and the rule is skipped; so does a relative base, which would depend on
 // the working folder.
-Descriptor openRuleTarget(const SandboxRule& rule) {
-    if (!rule.base.is_absolute()) return Descriptor(-1);
-    Descriptor base(open(rule.base.c_str(), O_PATH | O_CLOEXEC));
+foundation::FileDescriptor openRuleTarget(const SandboxRule& rule) {
+    if (!rule.base.is_absolute()) return foundation::FileDescriptor();
+    foundation::FileDescriptor base = foundation::FileDescriptor::open(rule.base.c_str(), O_PATH | O_CLOEXEC);
     if (!base.valid() || rule.beneath.empty()) return base;
     open_how how{};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     // Without openat2 (older than any kernel with Landlock) the rule is skipped: never follow blindly.
     const long target = syscall(SYS_openat2, base.get(), rule.beneath.c_str(), &how, sizeof how);
-    return Descriptor(target < 0 ? -1 : static_cast<int>(target));
+    return foundation::FileDescriptor(target < 0 ? -1 : static_cast<int>(target));
 }
 
 std::uint64_t accessFor(SandboxAccess access, int abi) {
@@ -176,7 +159,7 @@ SandboxOutcome confine(const SandboxPolicy& policy) {
     auto ruleset = landlock::Ruleset::create(abi, &failure);
     if (!ruleset) return {SandboxStatus{}, "sandbox not in force: " + failure};
     for (const auto& rule : policy.rules) {
-        const Descriptor target = openRuleTarget(rule);
+        const foundation::FileDescriptor target = openRuleTarget(rule);
         // A rule the kernel refuses only leaves that access forbidden: the safe direction.
         if (target.valid()) ruleset->allowBeneath(target.get(), accessFor(rule.access, abi));
     }

@@ -35,8 +35,7 @@ SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const
 }
 
 std::filesystem::path sandboxRealHome() {
-    if (auto home = foundation::homeDirectoryOfUser(getuid())) return std::filesystem::path(*home);
-    return foundation::homeDirectory();
+    return foundation::realHomeDirectory();
 }
 
 std::optional<std::filesystem::path> executableFolder() {
