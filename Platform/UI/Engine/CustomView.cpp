@@ -54,7 +54,7 @@ std::string readableTypeName(const std::type_info& type) {
     char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled != nullptr ? demangled : type.name();
     std::free(demangled);  // NOLINT(cppcoreguidelines-no-malloc): the demangler's buffer
-    // "vexla::(anonymous namespace)::Ring<int>" reads as "Ring".
+    // "app::(anonymous namespace)::Ring<int>" reads as "Ring".
     if (const auto angle = name.find('<'); angle != std::string::npos) name.erase(angle);
     if (const auto colons = name.rfind("::"); colons != std::string::npos) name.erase(0, colons + 2);
     return name;

@@ -17,11 +17,11 @@
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VEXLA_HAS_SANITIZER 1
+#define SANDBOX_HAS_SANITIZER 1
 #endif
 #endif
-#ifndef VEXLA_HAS_SANITIZER
-#define VEXLA_HAS_SANITIZER 0
+#ifndef SANDBOX_HAS_SANITIZER
+#define SANDBOX_HAS_SANITIZER 0
 #endif
 
 namespace widgetkit {
@@ -122,7 +122,7 @@ std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
         // only: /etc cannot be listed, and the files' own permissions still apply.
         SandboxRule{SandboxAccess::readFiles, "/etc", {}},
     };
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || VEXLA_HAS_SANITIZER
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || SANDBOX_HAS_SANITIZER
     // Instrumented builds only: the leak check at exit lists the process's threads in its own /proc
     // entries and only then reads the suppressions file LSAN_OPTIONS names.
     rules.push_back(readable("/proc/self"));
