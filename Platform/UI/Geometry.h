@@ -24,7 +24,9 @@ struct Rect {
     [[nodiscard]] double minY() const { return y; }
     [[nodiscard]] double maxX() const { return x + width; }
     [[nodiscard]] double maxY() const { return y + height; }
-    [[nodiscard]] bool contains(Point p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    [[nodiscard]] bool contains(Point p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -33,11 +35,13 @@ struct Affine {
     double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
 
     static Affine translation(double dx, double dy) { return Affine{1, 0, 0, 1, dx, dy}; }
-    [[nodiscard]] Point apply(Point p) const { return Point{xx * p.x + xy * p.y + x0, yx * p.x + yy * p.y + y0}; }
+    [[nodiscard]] Point apply(Point p) const {
+        return Point{xx * p.x + xy * p.y + x0, yx * p.x + yy * p.y + y0};
+    }
     // this ∘ other: apply other first, then this.
     [[nodiscard]] Affine concatenating(const Affine& other) const {
-        return Affine{xx * other.xx + xy * other.yx, yx * other.xx + yy * other.yx,
-                      xx * other.xy + xy * other.yy, yx * other.xy + yy * other.yy,
+        return Affine{xx * other.xx + xy * other.yx,      yx * other.xx + yy * other.yx,
+                      xx * other.xy + xy * other.yy,      yx * other.xy + yy * other.yy,
                       xx * other.x0 + xy * other.y0 + x0, yx * other.x0 + yy * other.y0 + y0};
     }
     friend bool operator==(const Affine&, const Affine&) = default;
