@@ -86,7 +86,7 @@ Entry Provider::current(bool preview, const EntrySources& sources) {
         snapshot->diskFree = figures->free;
     }
     // The clock is read after the file and the probe, so the entry is never older than what it shows.
-    return Entry{foundation::Date::now(), std::move(snapshot)};
+    return Entry{foundation::Date::now(), snapshot};
 }
 
 Entry Provider::placeholder(const Context& /*context*/) const {
@@ -107,7 +107,7 @@ void Provider::getSnapshot(const Context& context, const widgetkit::SnapshotComp
                            const EntrySources& sources) {
     Entry entry = current(context.isPreview, sources);
     if (completion) {
-        completion(std::move(entry));
+        completion(entry);
     }
 }
 
@@ -118,7 +118,7 @@ void Provider::getTimeline(const Context& /*context*/, const widgetkit::Timeline
     // A second read of the clock: the interval counts from now, not from the entry's date.
     const foundation::Date reloadDate = foundation::Date::now().addingTimeInterval(reloadInterval);
     widgetkit::Timeline<Entry> timeline{{}, widgetkit::TimelineReloadPolicy::after(reloadDate)};
-    timeline.entries.push_back(std::move(entry));
+    timeline.entries.push_back(entry);
     if (completion) {
         completion(std::move(timeline));
     }

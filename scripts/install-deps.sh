@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14 clang-tidy-14
   libsimdjson-dev
   libcairo2-dev libpango1.0-dev libpng-dev libfontconfig-dev libharfbuzz-dev
   fonts-inter fonts-quicksand fonts-dejavu-core

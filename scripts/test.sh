@@ -10,4 +10,5 @@ werror=OFF
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXLA_WERROR=$werror >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+"$root/scripts/lint.sh" "$build"
 "$root/scripts/test-hardening.sh"

@@ -34,7 +34,8 @@ class Date {
     [[nodiscard]] Date addingTimeInterval(double seconds) const;
     [[nodiscard]] double timeIntervalSince(const Date& other) const;
 
-    friend auto operator<=>(const Date&, const Date&) = default;
+    // clang-tidy 14 mistakes the defaulted comparison's literal 0 for a null pointer.
+    friend auto operator<=>(const Date&, const Date&) = default;  // NOLINT(modernize-use-nullptr)
 
   private:
     Date(std::int64_t seconds, std::int32_t nanoseconds) : seconds_(seconds), nanoseconds_(nanoseconds) {}

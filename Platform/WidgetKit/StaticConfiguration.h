@@ -25,19 +25,19 @@ class StaticConfiguration {
         : kind_(std::move(kind)), provider_(std::move(provider)), content_(std::move(content)) {}
 
     // Display name and description are localisable keys; the host looks them up when it shows them.
-    [[nodiscard]] StaticConfiguration configurationDisplayName(std::string key) const {
+    [[nodiscard]] StaticConfiguration configurationDisplayName(const std::string& key) const {
         StaticConfiguration copy = *this;
-        copy.displayName_ = std::move(key);
+        copy.displayName_ = key;
         return copy;
     }
-    [[nodiscard]] StaticConfiguration description(std::string key) const {
+    [[nodiscard]] StaticConfiguration description(const std::string& key) const {
         StaticConfiguration copy = *this;
-        copy.description_ = std::move(key);
+        copy.description_ = key;
         return copy;
     }
-    [[nodiscard]] StaticConfiguration supportedFamilies(std::vector<WidgetFamily> families) const {
+    [[nodiscard]] StaticConfiguration supportedFamilies(const std::vector<WidgetFamily>& families) const {
         StaticConfiguration copy = *this;
-        copy.supportedFamilies_ = std::move(families);
+        copy.supportedFamilies_ = families;
         return copy;
     }
 

@@ -10,7 +10,7 @@ Gradient::Gradient(std::vector<Color> colors) {
     stops_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const double location = count == 1 ? 0.0 : static_cast<double>(i) / static_cast<double>(count - 1);
-        stops_.push_back(Stop{std::move(colors[i]), location});
+        stops_.push_back(Stop{colors[i], location});
     }
 }
 

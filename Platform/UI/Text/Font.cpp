@@ -39,7 +39,6 @@ double Font::pointSize(TextStyle style) {
         case TextStyle::title3:
             return 20;
         case TextStyle::headline:
-            return 17;
         case TextStyle::body:
             return 17;
         case TextStyle::callout:

@@ -247,7 +247,9 @@ class StackElement final : public ContainerElement {
     // An equal share of `length` among `count` children; a length that came out NaN (infinity
     // less infinity) offers infinity.
     static double equalShare(double length, double count) {
-        return std::isnan(length) ? infinity : std::max(0.0, length / count);
+        // clang-tidy 14 takes the infinite constant for a narrowing conversion.
+        return std::isnan(length) ? infinity
+                                  : std::max(0.0, length / count);  // NOLINT(bugprone-narrowing-conversions)
     }
 
     // Offsets of children of the given sizes: one after another along the axis, aligned across.

@@ -151,7 +151,7 @@ class TextNode final : public ViewNode {
 
 Text::Text(const LocalizedStringKey& key) : Text(Verbatim{key.resolved()}) {}
 
-Text::Text(Verbatim text) : string_(detail::sanitizedUTF8(text.text)) {
+Text::Text(const Verbatim& text) : string_(detail::sanitizedUTF8(text.text)) {
     static_cast<AnyView&>(*this) = AnyView(std::make_shared<const detail::TextNode>(string_));
 }
 

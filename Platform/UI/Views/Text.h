@@ -46,7 +46,7 @@ class Text : public AnyView {
   public:
     Text(const char* key) : Text(LocalizedStringKey(key)) {}  // NOLINT(google-explicit-constructor)
     Text(const LocalizedStringKey& key);                      // NOLINT(google-explicit-constructor)
-    Text(Verbatim text);                                      // NOLINT(google-explicit-constructor)
+    Text(const Verbatim& text);                               // NOLINT(google-explicit-constructor)
     explicit Text(std::string text) : Text(Verbatim{std::move(text)}) {}
 
     [[nodiscard]] const std::string& string() const { return string_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "UI/ConicGradient.h"
@@ -158,7 +159,8 @@ class OutlinePainter {
         y2 = std::min(y2, cy2);
         if (!(x2 > x1) || !(y2 > y1)) return std::nullopt;
 
-        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
         for (const Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}}) {
             double x = corner.x, y = corner.y;
             cairo_user_to_device(cr_, &x, &y);
