@@ -7,6 +7,7 @@
 
 #include "Foundation/ISO8601.h"
 #include "Foundation/LocalizedString.h"
+#include "Foundation/Unreachable.h"
 #include "VexlaShared/WidgetView.h"
 #include "WidgetKit/TimelineReloadPolicy.h"
 
@@ -21,7 +22,7 @@ std::string_view stringValue(EntryCodingKeys key) {
         case EntryCodingKeys::snapshot:
             return "snapshot";
     }
-    return "date";
+    foundation::unreachable("an entry coding key outside the enumeration");
 }
 
 void Entry::encode(foundation::Encoder& encoder) const {
