@@ -8,6 +8,7 @@
 
 #include "Foundation/ByteCountFormatter.h"
 #include "VexlaShared/HealthGrade.h"
+#include "WidgetKit/WidgetPreferences.h"
 
 namespace vexla {
 
@@ -105,9 +106,9 @@ AnyView VexlaWidgetView::body() const {
     return ui::Group({layout})
         .foregroundStyle(Color::white())
         .environment(ui::ColorScheme::dark)
-        .widgetURL(ui::URL::string(wholeWidgetURL))
-        .containerBackground(ui::ContainerBackgroundPlacement::widget, ui::Alignment::center,
-                             WidgetBackground(glow));
+        .modifier(widgetkit::widgetURL(ui::URL::string(wholeWidgetURL)))
+        .modifier(widgetkit::containerBackground(widgetkit::ContainerBackgroundPlacement::widget,
+                                                 ui::Alignment::center, WidgetBackground(glow)));
 }
 
 // MARK: Shared pieces

@@ -119,8 +119,9 @@ struct PushOpacity {
 };
 struct PopOpacity {};
 
-// Roles the host treats differently in accented rendering.
-enum class GroupRole { containerBackground, accent };
+// Roles the host treats differently in accented rendering: the backdrop behind the content
+// (dimmed to grey) and the accent group (tinted as one).
+enum class GroupRole { backdrop, accent };
 struct BeginGroup {
     GroupRole role = GroupRole::accent;
 };

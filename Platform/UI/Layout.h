@@ -1,8 +1,11 @@
 #pragma once
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "UI/DisplayList.h"
@@ -32,13 +35,25 @@ struct LayoutNode {
     std::vector<LayoutNode> children;
 };
 
-// The container background, not laid out with the content: the host lays `content` out over the
-// whole widget, aligned by `alignment`, in `environment` (the one in force where it was
-// attached, so it keeps the host's colour scheme when the content sets another).
-struct ContainerBackground {
-    AnyView content;
-    Alignment alignment = Alignment::center;
+// A preference value found in the tree (see ViewModifiers::preference), with the environment in
+// force where it was set.
+template <class Value>
+struct PreferenceValue {
+    Value value;
     EnvironmentValues environment;
+};
+
+namespace detail {
+struct AnyPreferenceValue {
+    std::shared_ptr<const void> value;  // the key's Value
+    EnvironmentValues environment;
+};
+}  // namespace detail
+
+// A member the dump adds to its root object: a string, or null when absent.
+struct LayoutDumpMember {
+    std::string key;
+    std::optional<std::string> value;
 };
 
 struct LayoutResult {
@@ -46,18 +61,24 @@ struct LayoutResult {
     LayoutNode root;
     DisplayList displayList;        // the content, in widget coordinates
     std::vector<LinkRegion> links;  // in drawing order (inner links after outer ones)
-    // The widget URL and container background found in the tree. Where several are set, the
-    // innermost wins, and of those at the same depth the last in drawing order.
-    std::optional<std::string> widgetURL;
-    std::optional<ContainerBackground> containerBackground;
+    // The preference values found in the tree, by key type; read them with preference<Key>().
+    std::map<std::type_index, detail::AnyPreferenceValue> preferences;
+
+    // The value of `Key` that won in the tree; absent when no view set it.
+    template <class Key>
+    [[nodiscard]] std::optional<PreferenceValue<typename Key::Value>> preference() const {
+        const auto found = preferences.find(std::type_index(typeid(Key)));
+        if (found == preferences.end()) return std::nullopt;
+        return PreferenceValue<typename Key::Value>{
+            *static_cast<const typename Key::Value*>(found->second.value.get()), found->second.environment};
+    }
 
     // The laid-out tree as JSON: each node {"type", "frame": [x, y, width, height], text nodes
     // "text", "lines", "fontSize", "lineCount", "truncated", links "url", "children"}; the root
-    // also has "widgetURL" (null when none).
-    [[nodiscard]] std::string dumpJSON() const;
+    // also has `rootMembers`, in order, before its children.
+    [[nodiscard]] std::string dumpJSON(const std::vector<LayoutDumpMember>& rootMembers = {}) const;
 
-    // The URL a click at `point` (widget coordinates) opens: the innermost link containing it,
-    // else the widget URL.
+    // The link a click at `point` (widget coordinates) opens: the innermost one containing it.
     [[nodiscard]] std::optional<std::string> hitTest(Point point) const;
 
     // Every node of `type`, depth first.

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -48,8 +49,6 @@ struct FrameOptions {
     std::optional<double> maxHeight = std::nullopt;
     Alignment alignment = Alignment::center;
 };
-
-enum class ContainerBackgroundPlacement { widget };
 
 // The default padding and the spacing between stack neighbours when none is given.
 inline constexpr double kDefaultPadding = 16;
@@ -83,6 +82,13 @@ concept ViewWithEnvironmentBody = requires(const V& view, const EnvironmentValue
 template <class V>
 concept CustomView = !std::derived_from<V, AnyView> && (ViewWithBody<V> || ViewWithEnvironmentBody<V>);
 
+// A reusable modifier, as on the platform: a value whose `body` wraps the view it is applied to.
+// Applied with `.modifier(m)`, so that modifiers defined outside this layer still read as a chain.
+template <class M>
+concept ViewModifier = requires(const M& modifier, const AnyView& content) {
+    { modifier.body(content) } -> std::same_as<AnyView>;
+};
+
 namespace detail {
 // The modifiers, as functions of the view they modify. Members of ViewModifiers forward here.
 AnyView frame(const AnyView& view, std::optional<double> width, std::optional<double> height,
@@ -102,9 +108,7 @@ AnyView opacity(const AnyView& view, double opacity);
 AnyView clipShape(const AnyView& view, const Shape& shape);
 AnyView clipped(const AnyView& view);
 AnyView environmentEntry(const AnyView& view, std::type_index key, std::shared_ptr<const void> value);
-AnyView widgetURL(const AnyView& view, std::optional<URL> url);
-AnyView containerBackground(const AnyView& view, ContainerBackgroundPlacement placement, Alignment alignment,
-                            const AnyView& content);
+AnyView preferenceEntry(const AnyView& view, std::type_index key, std::shared_ptr<const void> value);
 AnyView widgetAccentable(const AnyView& view, bool accentable);
 AnyView shapeStyleView(const ShapeStyle& style);
 
@@ -194,19 +198,21 @@ class ViewModifiers {
         return environment<MultilineTextAlignmentKey>(alignment);
     }
 
-    // Widget hosting. The widget URL and the container background surface at the root of the
-    // laid-out result (see UI/Layout.h); the accent group is a display-list group.
-    [[nodiscard]] Result widgetURL(std::optional<URL> url) const {
-        return detail::widgetURL(self(), std::move(url));
+    // Preferences: values a view hands up to whoever lays it out, read from the result with
+    // `LayoutResult::preference<Key>()` (a key is a type with a `Value` type). Each value keeps the
+    // environment in force where it was set. Where several views set one key, the innermost wins,
+    // and of those at the same depth the last in drawing order.
+    template <class Key>
+    [[nodiscard]] Result preference(typename Key::Value value) const {
+        return detail::preferenceEntry(self(), std::type_index(typeid(Key)),
+                                       std::make_shared<const typename Key::Value>(std::move(value)));
     }
-    [[nodiscard]] Result containerBackground(ContainerBackgroundPlacement placement, Alignment alignment,
-                                             const AnyView& content) const {
-        return detail::containerBackground(self(), placement, alignment, content);
+    template <ViewModifier M>
+    [[nodiscard]] Result modifier(const M& modifier) const {
+        return modifier.body(self());
     }
-    [[nodiscard]] Result containerBackground(ContainerBackgroundPlacement placement,
-                                             const AnyView& content) const {
-        return detail::containerBackground(self(), placement, Alignment::center, content);
-    }
+
+    // The accent group: a display-list group the host tints as one in accented rendering.
     [[nodiscard]] Result widgetAccentable(bool accentable = true) const {
         return detail::widgetAccentable(self(), accentable);
     }

@@ -5,7 +5,7 @@
 //   - Swift argument labels are positional: `VStack(HorizontalAlignment::leading, 0, {...})`,
 //     `HStack(VerticalAlignment::firstTextBaseline, std::nullopt, {...})` (nullopt: the default
 //     spacing, 8 pt), `frame(64, 64)`, `frame(std::nullopt, 6)`, `padding(Edge::horizontal, 10)`,
-//     `trim(0, 0.5)`, `Link(URL("..."), label)`, `containerBackground(placement, alignment, view)`.
+//     `trim(0, 0.5)`, `Link(URL("..."), label)`, `preference<Key>(value)`.
 //   - Flexible frames take FrameOptions: `frame(FrameOptions{.maxWidth = infinity, .alignment = ...})`.
 //   - `Text("literal")` and `Text(LocalizedStringKey("%@ free", {size}))` are localisable;
 //     `Text(verbatim("..."))` and `Text(std::string)` are shown as they are.

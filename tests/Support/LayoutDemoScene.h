@@ -13,6 +13,11 @@ namespace ui::demo {
 
 inline constexpr Size mediumSize{364, 170};
 
+// Where the demo content says a click outside its links goes (the dump's root "widgetURL").
+struct OpenURLKey {
+    using Value = std::string;
+};
+
 struct DemoRing {
     std::int64_t score;
     double lineWidth;
@@ -101,7 +106,7 @@ inline AnyView demoContent() {
         .frame(FrameOptions{.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::leading})
         .foregroundStyle(Color::white())
         .environment(ColorScheme::dark)
-        .widgetURL(URL("vexlamac://open/health"));
+        .preference<OpenURLKey>("vexlamac://open/health");
 }
 
 // The whole picture: background, content in its margins, clipped to the widget's outline.

@@ -102,7 +102,7 @@ inline DisplayList mediumScene() {
     const RGBA white{1, 1, 1, 1};
     const RGBA clear{0, 0, 0, 0};
 
-    c.emplace_back(BeginGroup{GroupRole::containerBackground});
+    c.emplace_back(BeginGroup{GroupRole::backdrop});
     c.emplace_back(FillCommand{
         rectangle(whole),
         LinearPaint{{0, 0},

@@ -41,7 +41,7 @@ TEST(WidgetViewLayout, SmallStacksBrandRingTitleAndFreeSpaceDownTheLeadingEdge) 
     // No links of its own, and nothing of the medium layout.
     EXPECT_TRUE(result.find("Link").empty());
     EXPECT_TRUE(result.find("DiskBar").empty());
-    EXPECT_EQ(result.widgetURL, "vexlamac://open/health");
+    EXPECT_EQ(widgetkit::widgetURL(result), "vexlamac://open/health");
 }
 
 TEST(WidgetViewLayout, MediumPutsTheRingBesideTitleBarAndJunkRows) {
@@ -325,7 +325,7 @@ TEST(WidgetViewLayout, EmptyStateHasTheBrandAtTheTopAndTheMessageAtTheBottomAtBo
         EXPECT_EQ(message.text->lineCount, family == WidgetFamily::systemSmall ? 3 : 1);
         EXPECT_TRUE(result.find("WidgetRing").empty());
         EXPECT_TRUE(result.find("Link").empty());
-        EXPECT_EQ(result.widgetURL, "vexlamac://open/health");
+        EXPECT_EQ(widgetkit::widgetURL(result), "vexlamac://open/health");
     }
 }
 

@@ -236,12 +236,12 @@ TEST(WidgetViewPicture, EmptyStateGlowsCyanAtBothSizes) {
         SCOPED_TRACE(std::string(widgetkit::name(family)));
         const Picture empty = draw(std::nullopt, family);
         const Picture cyanBackground =
-            draw(ui::AnyView().containerBackground(ui::ContainerBackgroundPlacement::widget,
-                                                   WidgetBackground(ui::Color::cyan())),
+            draw(ui::AnyView().modifier(widgetkit::containerBackground(
+                     widgetkit::ContainerBackgroundPlacement::widget, WidgetBackground(ui::Color::cyan()))),
                  family);
         const Picture pinkBackground =
-            draw(ui::AnyView().containerBackground(ui::ContainerBackgroundPlacement::widget,
-                                                   WidgetBackground(ui::Color::pink())),
+            draw(ui::AnyView().modifier(widgetkit::containerBackground(
+                     widgetkit::ContainerBackgroundPlacement::widget, WidgetBackground(ui::Color::pink()))),
                  family);
         EXPECT_EQ(empty.at(glowProbe(empty)), cyanBackground.at(glowProbe(empty)));
         EXPECT_NE(empty.at(glowProbe(empty)), pinkBackground.at(glowProbe(empty)));
@@ -256,8 +256,8 @@ TEST(WidgetViewPicture, LightAppearanceLightensTheGlowButNotTheRingOrTitle) {
         // The glow takes green's light value...
         EXPECT_NE(light.at(glowProbe(light)), dark.at(glowProbe(dark)));
         const Picture lightBackground =
-            draw(ui::AnyView().containerBackground(ui::ContainerBackgroundPlacement::widget,
-                                                   WidgetBackground(ui::Color::green())),
+            draw(ui::AnyView().modifier(widgetkit::containerBackground(
+                     widgetkit::ContainerBackgroundPlacement::widget, WidgetBackground(ui::Color::green()))),
                  family, ui::ColorScheme::light);
         EXPECT_EQ(light.at(glowProbe(light)), lightBackground.at(glowProbe(light)));
         // ...while the content keeps the dark one.

@@ -22,6 +22,7 @@
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaShared/WidgetView.h"
 #include "WidgetKit/Host/WidgetContainer.h"
+#include "WidgetKit/WidgetPreferences.h"
 
 namespace vexla::testing {
 

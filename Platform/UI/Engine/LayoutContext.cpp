@@ -4,25 +4,19 @@
 
 namespace ui::detail {
 
-void LayoutContext::offerWidgetURL(std::optional<std::string> url, int depth) {
-    if (!widgetURL_ || depth >= widgetURL_->depth) {
-        widgetURL_ = Candidate<std::optional<std::string>>{std::move(url), depth};
+void LayoutContext::offerPreference(std::type_index key, AnyPreferenceValue value, int depth) {
+    const auto found = preferences_.find(key);
+    if (found == preferences_.end()) {
+        preferences_.emplace(key, Candidate{std::move(value), depth});
+    } else if (depth >= found->second.depth) {
+        found->second = Candidate{std::move(value), depth};
     }
 }
 
-void LayoutContext::offerContainerBackground(ContainerBackground background, int depth) {
-    if (!background_ || depth >= background_->depth) {
-        background_ = Candidate<ContainerBackground>{std::move(background), depth};
-    }
-}
-
-std::optional<std::string> LayoutContext::widgetURL() const {
-    return widgetURL_ ? widgetURL_->value : std::nullopt;
-}
-
-std::optional<ContainerBackground> LayoutContext::containerBackground() const {
-    if (!background_) return std::nullopt;
-    return background_->value;
+std::map<std::type_index, AnyPreferenceValue> LayoutContext::preferences() const {
+    std::map<std::type_index, AnyPreferenceValue> values;
+    for (const auto& [key, candidate] : preferences_) values.emplace(key, candidate.value);
+    return values;
 }
 
 }  // namespace ui::detail

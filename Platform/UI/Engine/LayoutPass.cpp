@@ -65,8 +65,7 @@ LayoutResult LayoutPass::result(const Element& root) {
     result.displayList.size = bounds_;
     DrawContext draw{&result.displayList, &result.links, Affine{}};
     root.draw(draw);
-    result.widgetURL = context_.widgetURL();
-    result.containerBackground = context_.containerBackground();
+    result.preferences = context_.preferences();
     return result;
 }
 

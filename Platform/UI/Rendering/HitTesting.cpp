@@ -8,7 +8,7 @@ std::optional<std::string> LayoutResult::hitTest(Point point) const {
     for (auto it = links.rbegin(); it != links.rend(); ++it) {
         if (it->rect.contains(point)) return it->url;
     }
-    return widgetURL;
+    return std::nullopt;
 }
 
 }  // namespace ui

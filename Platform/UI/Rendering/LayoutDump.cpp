@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "Foundation/JSONWriter.h"
 #include "UI/Layout.h"
@@ -19,7 +20,7 @@ void writeLength(foundation::JSONWriter& writer, double value) {
 }
 
 void writeNode(foundation::JSONWriter& writer, const LayoutNode& node,
-               const std::optional<std::string>* widgetURL) {
+               const std::vector<LayoutDumpMember>& extraMembers) {
     writer.beginObject();
     writer.key("type");
     writer.string(node.type);
@@ -47,10 +48,10 @@ void writeNode(foundation::JSONWriter& writer, const LayoutNode& node,
         writer.key("url");
         writer.string(*node.url);
     }
-    if (widgetURL != nullptr) {
-        writer.key("widgetURL");
-        if (*widgetURL) {
-            writer.string(**widgetURL);
+    for (const LayoutDumpMember& member : extraMembers) {
+        writer.key(member.key);
+        if (member.value) {
+            writer.string(*member.value);
         } else {
             writer.null();
         }
@@ -58,7 +59,7 @@ void writeNode(foundation::JSONWriter& writer, const LayoutNode& node,
     if (!node.children.empty()) {
         writer.key("children");
         writer.beginArray();
-        for (const LayoutNode& child : node.children) writeNode(writer, child, nullptr);
+        for (const LayoutNode& child : node.children) writeNode(writer, child, {});
         writer.endArray();
     }
     writer.endObject();
@@ -66,9 +67,9 @@ void writeNode(foundation::JSONWriter& writer, const LayoutNode& node,
 
 }  // namespace
 
-std::string LayoutResult::dumpJSON() const {
+std::string LayoutResult::dumpJSON(const std::vector<LayoutDumpMember>& rootMembers) const {
     foundation::JSONWriter writer(foundation::JSONWriter::Style::pretty);
-    writeNode(writer, root, &widgetURL);
+    writeNode(writer, root, rootMembers);
     // Texts are sanitised to valid UTF-8 when set and lengths are finite or null, so the writer
     // cannot fail; should it, the dump is empty rather than broken JSON.
     return std::move(writer).finish().value_or("") + '\n';

@@ -21,7 +21,7 @@ RGBA colorForRenderingMode(const RGBA& color, std::optional<GroupRole> role, con
         const RGBA& tint = options.accentTint;
         return RGBA{unit(tint.red), unit(tint.green), unit(tint.blue), alpha * unit(tint.alpha)};
     }
-    if (role == GroupRole::containerBackground) {
+    if (role == GroupRole::backdrop) {
         // Rec. 709 luma of the sRGB components: close enough for a dimmed backdrop.
         const double luma = 0.2126 * unit(color.red) + 0.7152 * unit(color.green) + 0.0722 * unit(color.blue);
         const double grey = luma * kSubduedBrightness;

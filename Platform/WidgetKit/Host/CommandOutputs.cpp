@@ -14,7 +14,7 @@ namespace {
 
 // The laid-out tree as the layout file holds it, ending in a line break.
 std::string layoutJSON(const WidgetRendering& rendering) {
-    std::string layout = rendering.content.dumpJSON();
+    std::string layout = rendering.dumpJSON();
     if (!layout.ends_with('\n')) {
         layout += '\n';
     }

@@ -7,6 +7,7 @@
 #include "UI/Shapes.h"
 #include "UI/Stacks.h"
 #include "WidgetKit/WidgetEnvironment.h"
+#include "WidgetKit/WidgetPreferences.h"
 
 namespace widgetkit {
 
@@ -34,7 +35,14 @@ std::optional<std::string> WidgetRendering::urlAt(ui::Point point) const {
     if (!contains(point)) {
         return std::nullopt;
     }
-    return content.hitTest(point);
+    if (std::optional<std::string> link = content.hitTest(point)) {
+        return link;
+    }
+    return widgetURL(content);
+}
+
+std::string WidgetRendering::dumpJSON() const {
+    return content.dumpJSON({ui::LayoutDumpMember{"widgetURL", widgetURL(content)}});
 }
 
 std::optional<WidgetContainer> WidgetContainer::forFamily(WidgetFamily family, WidgetAppearance appearance) {
@@ -72,12 +80,12 @@ WidgetRendering WidgetContainer::compose(const ui::AnyView& content, const LayOu
     // 2. The container background over the whole widget, in the environment where the content
     //    attached it: the host's appearance, not a scheme the content set for itself.
     ui::LayoutResult background = [&] {
-        if (laidOut.containerBackground) {
-            const ui::ContainerBackground& attached = *laidOut.containerBackground;
+        if (const auto attached = laidOut.preference<ContainerBackgroundKey>()) {
+            const ContainerBackground& own = attached->value;
             return layOut(
-                attached.content.frame(ui::FrameOptions{
-                    .maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = attached.alignment}),
-                attached.environment);
+                own.content.frame(ui::FrameOptions{
+                    .maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = own.alignment}),
+                attached->environment);
         }
         return layOut(ui::AnyView(ui::ShapeStyle(plainBackdrop(appearance_.colorScheme))), environment());
     }();
@@ -87,7 +95,7 @@ WidgetRendering WidgetContainer::compose(const ui::AnyView& content, const LayOu
     const ui::Rect bounds{0, 0, size_.width, size_.height};
     list.commands.emplace_back(
         ui::PushClip{ui::RoundedRectangle(kCornerRadius, ui::RoundedCornerStyle::continuous).path(bounds)});
-    list.commands.emplace_back(ui::BeginGroup{ui::GroupRole::containerBackground});
+    list.commands.emplace_back(ui::BeginGroup{ui::GroupRole::backdrop});
     append(list, std::move(background.displayList.commands));
     list.commands.emplace_back(ui::EndGroup{});
     append(list, laidOut.displayList.commands);

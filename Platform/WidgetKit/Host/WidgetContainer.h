@@ -29,14 +29,18 @@ struct WidgetRendering {
     ui::Size size;
     // The content laid out inside the content margins; its root is the margins' padding.
     ui::LayoutResult content;
-    // The whole widget: the container background (a `containerBackground` group), then the
-    // content, both clipped to the widget's rounded shape.
+    // The whole widget: the container background (a `backdrop` group), then the content, both
+    // clipped to the widget's rounded shape.
     ui::DisplayList displayList;
 
     // The URL a click at `point` opens: the innermost link there, else the widget URL. Absent
     // outside the widget or where the widget offers none.
     [[nodiscard]] std::optional<std::string> urlAt(ui::Point point) const;
     [[nodiscard]] bool contains(ui::Point point) const;
+
+    // The content's laid-out tree as JSON, its root with the widget URL ("widgetURL", null when
+    // none).
+    [[nodiscard]] std::string dumpJSON() const;
 };
 
 // The host's frame around a widget's content, as the desktop draws every widget: the family's

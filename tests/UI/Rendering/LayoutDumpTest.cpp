@@ -42,8 +42,10 @@ void expectMatchesGolden(const std::string& actual, const std::string& name) {
 // does not depend on fonts.
 TEST(DumpGoldenTest, DemoContentLayoutTree) {
     const AnyView content = demo::demoContent().padding(16);
-    expectMatchesGolden(testing::layOut(content, demo::mediumSize).dumpJSON(),
-                        "layout-dump-demo-364x170.json");
+    const LayoutResult result = testing::layOut(content, demo::mediumSize);
+    const auto url = result.preference<demo::OpenURLKey>();
+    ASSERT_TRUE(url);
+    expectMatchesGolden(result.dumpJSON({{"widgetURL", url->value}}), "layout-dump-demo-364x170.json");
 }
 
 TEST(DumpGoldenTest, EmptyStateLikeColumn) {
@@ -56,9 +58,10 @@ TEST(DumpGoldenTest, EmptyStateLikeColumn) {
                     .font(Font::callout())
                     .fixedSize(false, true)})
             .frame(FrameOptions{.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::leading})
-            .padding(16)
-            .widgetURL(URL("app://open"));
-    expectMatchesGolden(testing::layOut(view, {170, 170}).dumpJSON(), "layout-dump-column-170x170.json");
+            .padding(16);
+    // The root carries what its caller adds, here the host's widget URL.
+    expectMatchesGolden(testing::layOut(view, {170, 170}).dumpJSON({{"widgetURL", "app://open"}}),
+                        "layout-dump-column-170x170.json");
 }
 
 }  // namespace

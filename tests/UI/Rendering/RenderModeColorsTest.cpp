@@ -17,7 +17,7 @@ using sample::rectangle;
 DisplayList bands(const Paint& paint) {
     DisplayList list = canvas(90, 30);
     auto& c = list.commands;
-    c.emplace_back(BeginGroup{GroupRole::containerBackground});
+    c.emplace_back(BeginGroup{GroupRole::backdrop});
     c.emplace_back(FillCommand{rectangle({0, 0, 30, 30}), paint});
     c.emplace_back(BeginGroup{GroupRole::accent});
     c.emplace_back(FillCommand{rectangle({30, 0, 30, 30}), paint});

@@ -1,4 +1,4 @@
-// Links: where a click opens what, inner links over outer ones and over the widget URL.
+// Links: where a click opens what, inner links over outer ones.
 
 #include <gtest/gtest.h>
 
@@ -10,31 +10,29 @@ namespace {
 
 using namespace ui::testing;
 
-TEST(LinkTest, ClicksOpenTheInnermostLinkElseTheWidgetURL) {
+TEST(LinkTest, ClicksOpenTheInnermostLinkElseNothing) {
     const AnyView view =
         VStack(HorizontalAlignment::leading, 0,
                {Rectangle().frame(100, 50),
                 Link(URL("vexlamac://clean"), Text(verbatim("Clean")).font(points(20)).padding(4))})
-            .frame(
-                FrameOptions{.maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading})
-            .widgetURL(URL("vexlamac://open/health"));
+            .frame(FrameOptions{
+                .maxWidth = infinity, .maxHeight = infinity, .alignment = Alignment::topLeading});
     const LayoutResult result = layOut(view, {200, 100});
     EXPECT_TRUE(framesEqual(only(result, "Link").frame, {0, 50, 58, 28}));
     EXPECT_EQ(only(result, "Link").url, "vexlamac://clean");
-    EXPECT_EQ(result.widgetURL, "vexlamac://open/health");
     struct Case {
         Point at;
-        const char* url;
+        std::optional<std::string> url;
     };
-    for (const Case& c : {Case{{1, 51}, "vexlamac://clean"}, Case{{57.9, 77.9}, "vexlamac://clean"},
-                          Case{{58, 60}, "vexlamac://open/health"}, Case{{10, 10}, "vexlamac://open/health"},
-                          Case{{-5, -5}, "vexlamac://open/health"}}) {
+    // Outside every link a click opens nothing here; the host falls back to its widget URL.
+    for (const Case& c :
+         {Case{{1, 51}, "vexlamac://clean"}, Case{{57.9, 77.9}, "vexlamac://clean"},
+          Case{{58, 60}, std::nullopt}, Case{{10, 10}, std::nullopt}, Case{{-5, -5}, std::nullopt}}) {
         EXPECT_EQ(result.hitTest(c.at), c.url) << c.at.x << "," << c.at.y;
     }
     const std::vector<LinkRegion> regions = commandsOf<LinkRegion>(result);
     ASSERT_EQ(regions.size(), 1u);
     EXPECT_EQ(regions[0].rect, (Rect{0, 50, 58, 28}));
-    // Without a widget URL a click outside every link opens nothing.
     EXPECT_EQ(layOut(Rectangle(), {10, 10}).hitTest({5, 5}), std::nullopt);
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Foundation/TemporaryFolder.h"
-#include "Hardening/ChildProcess.h"
+#include "Support/ChildProcess.h"
+#include "Support/TemporaryFolder.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Foundation/TemporaryFolder.h"
-#include "Hardening/ChildProcess.h"
+#include "Support/ChildProcess.h"
+#include "Support/TemporaryFolder.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "UI/Views.h"
 #include "WidgetKit/Host/WidgetContainer.h"
 #include "WidgetKit/WidgetEnvironment.h"
+#include "WidgetKit/WidgetPreferences.h"
 
 namespace widgetkit {
 namespace {
@@ -74,9 +75,9 @@ TEST(HostRenderContainer, ContentSitsInsideSixteenPointMarginsOverTheWholeBackgr
     for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
         const WidgetContainer container = containerFor(family);
         const ui::Size size = container.size();
-        const AnyView content =
-            filling(Color::red())
-                .containerBackground(ui::ContainerBackgroundPlacement::widget, filling(Color::sRGB(0, 0, 1)));
+        const AnyView content = filling(Color::red())
+                                    .modifier(containerBackground(ContainerBackgroundPlacement::widget,
+                                                                  filling(Color::sRGB(0, 0, 1))));
         const WidgetRendering rendering = laidOut(content, container);
         EXPECT_EQ(rendering.size, size);
         EXPECT_EQ(rendering.displayList.size, size);
@@ -122,7 +123,7 @@ TEST(HostRenderContainer, BackgroundTakesTheHostsAppearanceWhileTheContentKeepsI
             .frame(ui::FrameOptions{
                 .maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading})
             .colorScheme(ui::ColorScheme::dark)
-            .containerBackground(ui::ContainerBackgroundPlacement::widget, filling(Color::cyan()));
+            .modifier(containerBackground(ContainerBackgroundPlacement::widget, filling(Color::cyan())));
     for (const ui::ColorScheme appearance : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
         const ui::Bitmap bitmap = drawn(content, containerFor(WidgetFamily::systemSmall, appearance));
         EXPECT_TRUE(
@@ -147,8 +148,8 @@ TEST(HostRenderContainer, AccentedModeSubduesTheBackgroundTintsTheAccentGroupAnd
                     ui::Rectangle().fill(Color::red().opacity(0.5)).frame(20, 20), ui::Spacer()})
             .frame(ui::FrameOptions{
                 .maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading})
-            .containerBackground(ui::ContainerBackgroundPlacement::widget,
-                                 filling(Color::sRGB(0.2, 0.6, 0.9)));
+            .modifier(containerBackground(ContainerBackgroundPlacement::widget,
+                                          filling(Color::sRGB(0.2, 0.6, 0.9))));
     const ui::Bitmap full = drawn(content, containerFor(WidgetFamily::systemSmall));
     EXPECT_TRUE(channelsWithin(pixel(full, 26, 26), Color::red().resolve(ui::ColorScheme::dark), kTolerance));
 
@@ -182,7 +183,7 @@ TEST(HostRenderContainer, ClicksOpenTheInnermostLinkElseTheWidgetURLAndNothingOu
                    {ui::Link(ui::URL("test://inner"), ui::Rectangle().frame(40, 20)), ui::Spacer()})
             .frame(ui::FrameOptions{
                 .maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading})
-            .widgetURL(ui::URL("test://widget"));
+            .modifier(widgetURL(ui::URL("test://widget")));
     const WidgetRendering rendering = laidOut(content, containerFor(WidgetFamily::systemSmall));
     EXPECT_EQ(rendering.urlAt({17, 17}), "test://inner");
     EXPECT_EQ(rendering.urlAt({55, 35}), "test://inner");
@@ -192,8 +193,11 @@ TEST(HostRenderContainer, ClicksOpenTheInnermostLinkElseTheWidgetURLAndNothingOu
     EXPECT_EQ(rendering.urlAt({170, 10}), std::nullopt);
     EXPECT_EQ(rendering.urlAt({-0.5, 10}), std::nullopt);
     EXPECT_EQ(rendering.urlAt({std::nan(""), 10}), std::nullopt);
-    // A widget without a URL opens nothing.
-    EXPECT_EQ(laidOut(AnyView(), containerFor(WidgetFamily::systemSmall)).urlAt({85, 85}), std::nullopt);
+    EXPECT_NE(rendering.dumpJSON().find("\"widgetURL\": \"test://widget\""), std::string::npos);
+    // A widget without a URL opens nothing, and its dump says so.
+    const WidgetRendering without = laidOut(AnyView(), containerFor(WidgetFamily::systemSmall));
+    EXPECT_EQ(without.urlAt({85, 85}), std::nullopt);
+    EXPECT_NE(without.dumpJSON().find("\"widgetURL\": null"), std::string::npos);
 }
 
 }  // namespace
