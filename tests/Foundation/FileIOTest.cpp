@@ -17,7 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "Foundation/TemporaryFolder.h"  // tests/Foundation
+#include "Support/TemporaryFolder.h"  // tests/Foundation
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "Foundation/ProtectedLinks.h"
-#include "Foundation/TemporaryFolder.h"
+#include "Support/TemporaryFolder.h"
 
 namespace {
 

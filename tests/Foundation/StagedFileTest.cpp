@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Foundation/TemporaryFolder.h"  // tests/Foundation
+#include "Support/TemporaryFolder.h"  // tests/Foundation
 
 namespace {
 

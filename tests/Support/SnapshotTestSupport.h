@@ -7,8 +7,8 @@
 #include "Foundation/Date.h"
 #include "Foundation/JSONDecoder.h"
 #include "Foundation/JSONEncoder.h"
+#include "Support/TemporaryHome.h"
 #include "VexlaShared/WidgetSnapshot.h"
-#include "tests/VexlaShared/TemporaryHome.h"
 
 namespace snapshot_test {
 

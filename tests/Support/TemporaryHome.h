@@ -5,7 +5,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "Foundation/TemporaryFolder.h"  // tests/Foundation
+#include "Support/TemporaryFolder.h"  // tests/Foundation
 #include "VexlaShared/WidgetSnapshot.h"
 
 namespace vexla::testing {

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Hardening/ChildProcess.h"
+#include "Support/ChildProcess.h"
 
 namespace hardening {
 

@@ -18,7 +18,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "Hardening/ChildProcess.h"
+#include "Support/ChildProcess.h"
 #include "VexlaShared/WidgetSnapshot.h"
 
 namespace {

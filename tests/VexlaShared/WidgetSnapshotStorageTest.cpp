@@ -7,7 +7,7 @@
 
 #include "Foundation/FileIO.h"
 #include "Foundation/UserDatabase.h"
-#include "VexlaShared/SnapshotTestSupport.h"
+#include "Support/SnapshotTestSupport.h"
 #include "VexlaShared/WidgetSnapshot.h"
 
 namespace {

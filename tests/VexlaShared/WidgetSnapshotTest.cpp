@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/ISO8601.h"
-#include "VexlaShared/SnapshotTestSupport.h"
+#include "Support/SnapshotTestSupport.h"
 
 namespace {
 

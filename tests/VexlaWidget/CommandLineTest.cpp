@@ -29,9 +29,9 @@
 #include "Foundation/ISO8601.h"
 #include "Foundation/UserDatabase.h"
 #include "Foundation/VolumeResourceValues.h"
+#include "Support/TemporaryHome.h"
 #include "VexlaWidget/VexlaWidget.h"
 #include "WidgetKit/Sandbox/Landlock.h"
-#include "tests/VexlaShared/TemporaryHome.h"
 
 namespace vexla {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Foundation/ByteCountFormatter.h"
-#include "Hardening/ChildProcess.h"
+#include "Support/ChildProcess.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaWidget/VexlaWidget.h"
 

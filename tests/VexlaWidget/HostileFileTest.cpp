@@ -18,8 +18,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "Hardening/ChildProcess.h"
-#include "Hardening/ThrowawayUser.h"
+#include "Support/ChildProcess.h"
+#include "Support/ThrowawayUser.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "WidgetKit/Sandbox/Landlock.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Support/TemporaryHome.h"
 #include "VexlaWidget/VexlaWidget.h"
 #include "WidgetKit/TimelineProvider.h"
-#include "tests/VexlaShared/TemporaryHome.h"
 
 namespace vexla {
 namespace {

@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "Foundation/FileIO.h"
-#include "Hardening/ChildProcess.h"
+#include "Support/ChildProcess.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "WidgetKit/Sandbox/Landlock.h"
 #include "WidgetKit/Sandbox/Sandbox.h"

@@ -20,7 +20,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "Hardening/ThrowawayUser.h"
+#include "Support/ThrowawayUser.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "WidgetKit/Sandbox/Landlock.h"
 
