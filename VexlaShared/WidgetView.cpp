@@ -89,7 +89,7 @@ class DiskBar {
 // MARK: Root
 
 VexlaWidgetView::VexlaWidgetView(std::optional<WidgetSnapshot> snapshot, widgetkit::WidgetFamily family)
-    : snapshot_(std::move(snapshot)), family_(family) {}
+    : snapshot_(snapshot), family_(family) {}
 
 AnyView VexlaWidgetView::body() const {
     AnyView layout;

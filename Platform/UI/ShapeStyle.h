@@ -18,7 +18,7 @@ class ShapeStyle {
     };
     using Value = std::variant<Foreground, Color, LinearGradient, RadialGradient, AngularGradient>;
 
-    ShapeStyle(Color color) : value_(std::move(color)) {}  // NOLINT(google-explicit-constructor)
+    ShapeStyle(Color color) : value_(color) {}  // NOLINT(google-explicit-constructor)
     ShapeStyle(LinearGradient gradient)
         : value_(std::move(gradient)) {}  // NOLINT(google-explicit-constructor)
     ShapeStyle(RadialGradient gradient)

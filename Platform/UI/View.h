@@ -183,9 +183,7 @@ class ViewModifiers {
     [[nodiscard]] Result foregroundStyle(const ShapeStyle& style) const {
         return environment<ForegroundStyleKey>(style);
     }
-    [[nodiscard]] Result font(std::optional<Font> font) const {
-        return environment<FontKey>(std::move(font));
-    }
+    [[nodiscard]] Result font(std::optional<Font> font) const { return environment<FontKey>(font); }
     [[nodiscard]] Result lineLimit(std::optional<int> limit) const {
         return environment<LineLimitKey>(limit);
     }

@@ -248,8 +248,8 @@ class StackElement final : public ContainerElement {
     // less infinity) offers infinity.
     static double equalShare(double length, double count) {
         // clang-tidy 14 takes the infinite constant for a narrowing conversion.
-        return std::isnan(length) ? infinity
-                                  : std::max(0.0, length / count);  // NOLINT(bugprone-narrowing-conversions)
+        // NOLINTNEXTLINE(bugprone-narrowing-conversions)
+        return std::isnan(length) ? infinity : std::max(0.0, length / count);
     }
 
     // Offsets of children of the given sizes: one after another along the axis, aligned across.
