@@ -4,6 +4,9 @@
 
 namespace ui {
 
+// A full turn, in radians.
+inline constexpr double kFullTurn = 2 * std::numbers::pi;
+
 // An angle; positive angles turn clockwise on screen (y points down), 0 is 3 o'clock.
 class Angle {
   public:

@@ -1,4 +1,5 @@
 #include "UI/ConicGradient.h"
+#include "UI/Angle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +8,11 @@
 namespace ui {
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
-
 // Remainder in [0, 2π).
 double wrapTurn(double angle) {
-    double r = std::fmod(angle, kTwoPi);
-    if (r < 0) r += kTwoPi;
-    return r >= kTwoPi ? 0.0 : r;
+    double r = std::fmod(angle, kFullTurn);
+    if (r < 0) r += kFullTurn;
+    return r >= kFullTurn ? 0.0 : r;
 }
 
 double clamp01(double v) {
@@ -27,7 +26,7 @@ class Sweep {
         direction_ = span_ < 0 ? -1.0 : 1.0;
         magnitude_ = std::abs(span_);
         // Within rounding of a whole turn counts as one (a full ring's end angle is 2π computed).
-        fullTurn_ = magnitude_ >= kTwoPi - 1e-9;
+        fullTurn_ = magnitude_ >= kFullTurn - 1e-9;
     }
 
     [[nodiscard]] double locationOf(double angle) const {
@@ -40,7 +39,7 @@ class Sweep {
         if (magnitude_ == 0) return along < std::numbers::pi ? 1.0 : 0.0;
         if (along <= magnitude_) return along / magnitude_;
         // In the gap: the first half follows the end, the second half leads into the start.
-        const double gap = kTwoPi - magnitude_;
+        const double gap = kFullTurn - magnitude_;
         return (along - magnitude_) < gap / 2 ? 1.0 : 0.0;
     }
 

@@ -1,4 +1,5 @@
 #include "UI/Views/ShapePath.h"
+#include "UI/Angle.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +8,6 @@
 
 namespace ui::detail {
 namespace {
-
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // Appends the arc of an ellipse (centre c, radii rx, ry) from angle a0 to a1 (radians, y down)
 // as cubic Béziers of at most a quarter turn each.
@@ -34,7 +33,7 @@ void appendArc(Path& path, Point c, double rx, double ry, double a0, double a1, 
 Path arcOutline(Point c, double rx, double ry, double from, double to) {
     Path path;
     if (!normalizeTrim(from, to) || !(rx > 0) || !(ry > 0)) return path;
-    appendArc(path, c, rx, ry, kTwoPi * from, kTwoPi * to, true);
+    appendArc(path, c, rx, ry, kFullTurn * from, kFullTurn * to, true);
     if (from == 0 && to == 1) path.close();
     return path;
 }
