@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Support/ChildProcess.h"
+#include "Support/HostProcess.h"
 #include "Support/TemporaryFolder.h"
 
 namespace {
@@ -26,12 +27,7 @@ constexpr const char* kSnapshotJSON =
     R"({"date":"2026-03-02T09:41:00Z","healthScore":83,"issueCount":3,"safeJunk":45000000000,)"
     R"("diskTotal":994662584320,"diskFree":83140000000})";
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using host_process::fileContents;
 
 class HostUnderDecimalCommaLocale : public ::testing::Test {
   protected:
@@ -66,10 +62,7 @@ class HostUnderDecimalCommaLocale : public ::testing::Test {
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         hardening::ProgramOptions options;
         options.timeout = std::chrono::milliseconds(30000);
-        options.environment = {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
-        if (const char* value = std::getenv("UBSAN_OPTIONS")) {
-            options.environment.push_back(std::string("UBSAN_OPTIONS=") + value);
-        }
+        options.environment = host_process::hostEnvironment();
         if (german) {
             options.environment.push_back("LOCPATH=" + locales->path().string());
             options.environment.push_back("LC_ALL=de_DE.UTF-8");
@@ -120,12 +113,12 @@ TEST_F(HostUnderDecimalCommaLocale, EveryFormatRendersAsInTheCLocale) {
                       "--layout", layout.string()},
                      german);
             ASSERT_TRUE(result.exitedWith(0)) << result.err;
-            written[german ? 1 : 0] = contents(layout);
+            written[german ? 1 : 0] = fileContents(layout);
             if (!name.ends_with(".pdf")) {
                 // A PDF carries its creation time; the others must be identical.
-                written[german ? 1 : 0] += contents(out);
+                written[german ? 1 : 0] += fileContents(out);
             } else {
-                EXPECT_NE(contents(out).find("vexlamac://clean"), std::string::npos);
+                EXPECT_NE(fileContents(out).find("vexlamac://clean"), std::string::npos);
             }
         }
         EXPECT_EQ(written[0], written[1]);

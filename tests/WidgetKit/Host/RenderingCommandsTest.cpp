@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "Support/ChildProcess.h"
+#include "Support/HostProcess.h"
 #include "Support/TemporaryFolder.h"
 
 namespace {
@@ -37,30 +38,16 @@ constexpr const char* kSnapshotJSON =
     R"({"date":"2026-03-02T09:41:00Z","healthScore":62,"issueCount":3,"safeJunk":6380000000,)"
     R"("diskTotal":994662584320,"diskFree":312400000000})";
 
-// What the binary runs with. In sanitizer builds the leak check is off in the child: fontconfig's
-// caches are never freed, and the confined process could not read a suppressions file anyway.
-std::vector<std::string> childEnvironment() {
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"};
-    if (const char* value = std::getenv("UBSAN_OPTIONS")) {
-        environment.push_back(std::string("UBSAN_OPTIONS=") + value);
-    }
-    return environment;
-}
+using host_process::fileContents;
+using host_process::hostEnvironment;
 
 hardening::ChildResult host(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{kBinary};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     hardening::ProgramOptions options;
     options.timeout = std::chrono::milliseconds(30000);
-    options.environment = childEnvironment();
+    options.environment = hostEnvironment();
     return hardening::runProgram(argv, options);
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 void write(const fs::path& path, const std::string& text) {
@@ -116,7 +103,7 @@ TEST_F(HostRenderCommandLine, RendersPNGAtEachScaleAndSVGAndPDF) {
         const hardening::ChildResult result = host(arguments);
         ASSERT_TRUE(result.exitedWith(0)) << result.err;
         EXPECT_EQ(result.out, "");
-        const std::string bytes = contents(folder.path() / c.file);
+        const std::string bytes = fileContents(folder.path() / c.file);
         ASSERT_GE(bytes.size(), 32U);
         EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic);
         if (c.width != 0) {
@@ -172,7 +159,7 @@ TEST_F(HostRenderCommandLine, LayoutDumpGoesToStandardOutputOrAFile) {
     ASSERT_TRUE(
         host({"render", "--snapshot", snapshot.string(), "--out", out.string(), "--layout", layout.string()})
             .exitedWith(0));
-    EXPECT_EQ(contents(layout), result.out);
+    EXPECT_EQ(fileContents(layout), result.out);
 }
 
 TEST_F(HostRenderCommandLine, ClickOpensTheCleanLinkOnItAndTheHealthPageElsewhere) {
@@ -264,7 +251,7 @@ TEST_F(HostRenderCommandLine, UsageErrorsExitTwoWithAMessage) {
     // A usage error touches nothing: no output, no folder made on the way.
     EXPECT_FALSE(fs::exists(out));
     EXPECT_FALSE(fs::exists(folder.path() / "a"));
-    EXPECT_EQ(contents(existing), "kept");
+    EXPECT_EQ(fileContents(existing), "kept");
 }
 
 TEST_F(HostRenderCommandLine, ASnapshotFileThatIsNotASnapshotExitsOne) {
@@ -338,8 +325,8 @@ TEST_F(HostRenderCommandLine, AnOutputThatCannotBeWrittenExitsOneAndWritesNothin
         EXPECT_TRUE(result.exitedWith(1)) << result.err;
         EXPECT_NE(result.err.find("cannot write '"), std::string::npos) << result.err;
         EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
-        EXPECT_EQ(contents(picture), "old picture");
-        EXPECT_EQ(contents(layout), "old layout");
+        EXPECT_EQ(fileContents(picture), "old picture");
+        EXPECT_EQ(fileContents(layout), "old layout");
     }
 }
 
@@ -358,7 +345,7 @@ TEST_F(HostRenderCommandLine, AClosedPipeOnStandardOutputExitsOneWithAMessage) {
         std::vector<std::string> argv{kBinary};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         hardening::ProgramOptions options;
-        options.environment = childEnvironment();
+        options.environment = hostEnvironment();
         options.timeout = std::chrono::milliseconds(30000);
         options.beforeExec = [] {
             // Standard output is a pipe nobody reads any more, with the default action for SIGPIPE.
@@ -425,7 +412,7 @@ TEST_F(HostRenderCommandLine, RunOncePrintsBothPicturesAndLeavesThemWhole) {
     ASSERT_TRUE(result.exitedWith(0)) << result.err;
     EXPECT_EQ(result.out, (out / "small.png").string() + "\n" + (out / "medium.png").string() + "\n");
     for (const auto& [name, width] : {std::pair{"small.png", 340U}, std::pair{"medium.png", 728U}}) {
-        const std::string bytes = contents(out / name);
+        const std::string bytes = fileContents(out / name);
         ASSERT_GE(bytes.size(), 24U) << name;
         EXPECT_EQ(bytes.substr(1, 3), "PNG");
         EXPECT_EQ(bigEndian(bytes, 16), width);
@@ -438,7 +425,7 @@ TEST_F(HostRenderCommandLine, RunLoopStopsCleanlyOnSIGINTAndSIGTERM) {
         SCOPED_TRACE(stop);
         const fs::path out = folder.path() / ("loop" + std::to_string(stop));
         // Everything the child needs is made before the fork: it only calls async-signal-safe functions.
-        const std::vector<std::string> environment = childEnvironment();
+        const std::vector<std::string> environment = hostEnvironment();
         std::vector<char*> envp;
         for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
         envp.push_back(nullptr);
