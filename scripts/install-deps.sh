@@ -10,6 +10,8 @@ packages=(
   fonts-inter fonts-quicksand fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gettext poppler-utils locales
+  libseccomp-dev libgtk-3-dev libgtk-layer-shell-dev
+  xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 desktop-file-utils weston
 )
 
 missing=()

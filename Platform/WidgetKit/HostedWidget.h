@@ -112,6 +112,10 @@ class HostedWidget {
         return model_->recordEntry(json, failure);
     }
     [[nodiscard]] std::optional<HostedEntry> emptyEntry() const { return model_->emptyEntry(); }
+    // Whether an entry of this widget shows a record; absent when its entries carry none.
+    [[nodiscard]] std::optional<bool> showsRecord(const HostedEntry& entry) const {
+        return model_->showsRecord(entry);
+    }
 
   private:
     struct Concept {
@@ -129,6 +133,7 @@ class HostedWidget {
         [[nodiscard]] virtual std::optional<HostedEntry> recordEntry(
             std::string_view json, foundation::DecodingFailure& failure) const = 0;
         [[nodiscard]] virtual std::optional<HostedEntry> emptyEntry() const = 0;
+        [[nodiscard]] virtual std::optional<bool> showsRecord(const HostedEntry&) const = 0;
     };
 
     template <class W>
@@ -216,6 +221,17 @@ class HostedWidget {
         [[nodiscard]] std::optional<HostedEntry> emptyEntry() const override {
             if constexpr (RecordEntry<Entry>) {
                 return HostedEntry::of(emptyRecordEntry<Entry>(foundation::Date::now()));
+            } else {
+                return std::nullopt;
+            }
+        }
+        [[nodiscard]] std::optional<bool> showsRecord(const HostedEntry& hosted) const override {
+            if constexpr (RecordEntry<Entry>) {
+                const Entry* entry = hosted.as<Entry>();
+                if (entry == nullptr) {
+                    return std::nullopt;
+                }
+                return entry->snapshot.has_value();
             } else {
                 return std::nullopt;
             }

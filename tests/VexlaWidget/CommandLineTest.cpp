@@ -132,11 +132,12 @@ const std::string kBinary = VEXLA_WIDGET_BINARY;
 TEST(CommandLine, DescribePrintsTheDeclaration) {
     const ProcessResult run = runBinary(kBinary, {"describe"});
     EXPECT_EQ(run.status, 0) << run.err;
-    // The entitlements ask for the sandbox; it is in force wherever the kernel has Landlock.
+    // The entitlements ask for the sandbox; the extension runs under Landlock wherever the kernel has
+    // it, and under its system-call filter everywhere.
     const std::optional<int> abi = widgetkit::landlock::kernelABI();
     const std::string sandbox =
-        abi ? "landlock-abi-" + std::to_string(std::min(*abi, widgetkit::landlock::kHighestKnownABI))
-            : "none";
+        abi ? "landlock-abi-" + std::to_string(std::min(*abi, widgetkit::landlock::kHighestKnownABI)) + "+seccomp"
+            : "seccomp";
     EXPECT_EQ(run.out, R"({"kind":"VexlaHealth","displayName":"Mac Health",)"
                        R"("description":"Your Mac's health score, free space and the junk Vexla can clean.",)"
                        R"("supportedFamilies":["systemSmall","systemMedium"],"sandbox":")" +

@@ -1,4 +1,4 @@
-// The built host, run as a throwaway user: its entitlements confine it before the first request, so it
+// The built host, run as a throwaway user: its extension confines itself before the first request, so it
 // reads widget.json through the read-only exception and nothing else, and renders exactly as it does
 // unconfined. A kernel without Landlock is stood in for by a seccomp filter that answers the Landlock
 // calls with ENOSYS, as such a kernel does.
@@ -92,7 +92,8 @@ class SandboxHostTest : public ::testing::Test {
     }
 
     std::string expectedStatus() const {
-        return "landlock-abi-" + std::to_string(std::min(*landlock_, widgetkit::landlock::kHighestKnownABI));
+        return "landlock-abi-" + std::to_string(std::min(*landlock_, widgetkit::landlock::kHighestKnownABI)) +
+               "+seccomp";
     }
 
     const std::optional<int> landlock_ = widgetkit::landlock::kernelABI();
@@ -124,7 +125,7 @@ TEST_F(SandboxHostTest, ReadsThroughTheExceptionOnly) {
         EXPECT_EQ(run.out.find("\"healthScore\":87") != std::string::npos, c.shown)
             << c.why << ": " << run.out;
         const auto described = host({"describe"}, c.confinable);
-        EXPECT_NE(described.out.find("\"sandbox\":\"" + (c.confinable ? expectedStatus() : "none") + "\""),
+        EXPECT_NE(described.out.find("\"sandbox\":\"" + (c.confinable ? expectedStatus() : "seccomp") + "\""),
                   std::string::npos)
             << c.why << ": " << described.out;
     }

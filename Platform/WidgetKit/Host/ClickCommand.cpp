@@ -8,7 +8,8 @@
 
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/EntryRendering.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
+#include "WidgetKit/Host/URLOpener.h"
 #include "WidgetKit/Host/EntrySelection.h"
 
 namespace widgetkit {
@@ -84,8 +85,9 @@ HostResult<ClickPlan> clickPlan(const CommandContext& context, const ParsedArgum
 
 CommandSyntax clickSyntax() {
     const OptionSyntax at{"at", "X,Y", {}, "the point clicked, in points from the widget's top-left corner"};
+    const OptionSyntax open{"open", {}, {}, "also open it with the desktop's handler for its scheme"};
     return {"click", "Print the URL a click at a point of the widget opens.",
-            concatenated({at}, entryOptions())};
+            concatenated({at, open}, entryOptions())};
 }
 
 HostStatus checkClickUsage(const CommandContext& context, const ParsedArguments& arguments) {
@@ -100,13 +102,29 @@ HostStatus printClickedURL(const CommandContext& context, const ParsedArguments&
         return *status;
     }
     const ClickPlan& plan = std::get<ClickPlan>(planned);
-    const HostResult<WidgetRendering> rendering = renderedChoice(context, plan.choice, plan.container);
-    if (const auto* status = std::get_if<HostStatus>(&rendering)) {
+    // The links and the widget URL, laid out by the extension; nothing drawn.
+    const HostResult<ExtensionRequest> request = renderRequest(
+        context, plan.choice, DrawingRequest{PictureFormat::none, 1, plan.container.appearance(), false});
+    if (const auto* status = std::get_if<HostStatus>(&request)) {
+        return *status;
+    }
+    const HostResult<ExtensionReply> reply = asked(context, std::get<ExtensionRequest>(request));
+    if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
     // A widget that offers no URL there opens nothing: nothing is printed.
-    if (const std::optional<std::string> url = std::get<WidgetRendering>(rendering).urlAt(plan.where)) {
-        return context.print(*url);
+    const std::optional<std::string> url =
+        urlAt(std::get<ExtensionReply>(reply), plan.container.size(), plan.where);
+    if (!url) {
+        return HostStatus::success;
+    }
+    if (const HostStatus printed = context.print(*url); printed != HostStatus::success) {
+        return printed;
+    }
+    if (arguments.flag("open")) {
+        if (const std::optional<std::string> failure = openURL(*url)) {
+            return context.runtimeError(*failure);
+        }
     }
     return HostStatus::success;
 }

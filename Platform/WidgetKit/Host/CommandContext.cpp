@@ -2,18 +2,26 @@
 
 #include <utility>
 
+#include "WidgetKit/Host/ExtensionService.h"
+
 namespace widgetkit {
 
 CommandContext::CommandContext(WidgetBundleContent bundle, std::string programName, HostOutput& output,
-                               SandboxStatus sandbox, HostInputs inputs)
+                               SandboxStatus sandbox, HostInputs inputs, ExtensionStarter starter)
     : bundle_(std::move(bundle)),
       programName_(std::move(programName)),
       output_(output),
       sandbox_(sandbox),
-      inputs_(std::move(inputs)) {}
+      inputs_(std::move(inputs)),
+      starter_(std::move(starter)) {}
 
-CommandContext CommandContext::confined(SandboxStatus sandbox, HostInputs inputs) const {
-    return CommandContext(bundle_, programName_, output_, sandbox, std::move(inputs));
+CommandContext CommandContext::with(HostInputs inputs, ExtensionStarter starter) const {
+    return CommandContext(bundle_, programName_, output_, sandbox_, std::move(inputs), std::move(starter));
+}
+
+std::unique_ptr<ExtensionSession> CommandContext::startExtension() const {
+    if (starter_) return starter_();
+    return inProcessExtension(bundle_, sandbox_);
 }
 
 HostStatus CommandContext::usageError(std::string_view message) const {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <variant>
 
+#include "WidgetKit/Host/ExtensionSession.h"
 #include "WidgetKit/Host/HostInputs.h"
 #include "WidgetKit/Host/HostOutput.h"
 #include "WidgetKit/Sandbox/Sandbox.h"
@@ -19,17 +20,17 @@ template <class T>
 using HostResult = std::variant<T, HostStatus>;
 
 // What every command of the host is handed, besides its command line: the bundle, the name the user
-// typed, the sandbox in force, the files read before confinement, and where to write.
+// typed, the input files read up front, where to write, and how to start the extension.
 class CommandContext {
   public:
     // `programName` begins the host's messages ("NAME: unknown command 'x'"). `output` outlives the
-    // context.
+    // context. Without a starter the extension is the bundle in this process (tests), reporting
+    // `sandbox` as its confinement.
     CommandContext(WidgetBundleContent bundle, std::string programName, HostOutput& output,
-                   SandboxStatus sandbox = {}, HostInputs inputs = {});
+                   SandboxStatus sandbox = {}, HostInputs inputs = {}, ExtensionStarter starter = {});
 
-    // The same context once the process is confined: the status `describe` reports, and the files
-    // read before it.
-    [[nodiscard]] CommandContext confined(SandboxStatus sandbox, HostInputs inputs) const;
+    // The same context with the files a command reads read up front, and its extension.
+    [[nodiscard]] CommandContext with(HostInputs inputs, ExtensionStarter starter) const;
 
     [[nodiscard]] const WidgetBundleContent& bundle() const { return bundle_; }
     [[nodiscard]] const std::string& programName() const { return programName_; }
@@ -37,6 +38,8 @@ class CommandContext {
     [[nodiscard]] HostOutput& output() const { return output_; }
     // The content of an input file: read before confinement when main() did, else now.
     [[nodiscard]] HostInputFile inputFile(std::string_view path) const { return inputs_.file(path); }
+    // A new extension session: the requests of one command, or of one timeline pass.
+    [[nodiscard]] std::unique_ptr<ExtensionSession> startExtension() const;
 
     // Pieces the commands share. Each reports its own failure on the output.
     HostStatus usageError(std::string_view message) const;
@@ -52,6 +55,7 @@ class CommandContext {
     HostOutput& output_;
     SandboxStatus sandbox_;
     HostInputs inputs_;
+    ExtensionStarter starter_;
 };
 
 }  // namespace widgetkit

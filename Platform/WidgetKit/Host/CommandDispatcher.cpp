@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/HostConfinement.h"
+#include "WidgetKit/Host/OutputLinks.h"
 
 namespace widgetkit {
 
@@ -37,6 +37,8 @@ std::span<const Command> hostCommands() {
         {renderSyntax(), &renderPicture, &checkRenderUsage},
         {clickSyntax(), &printClickedURL, &checkClickUsage},
         {runSyntax(), &hostLoop, &checkHostLoopUsage},
+        {showSyntax(), &showWidget, &checkShowUsage},
+        {reloadSyntax(), &requestReload},
     };
     return table;
 }

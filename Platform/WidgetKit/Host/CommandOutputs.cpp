@@ -10,18 +10,6 @@
 
 namespace widgetkit {
 
-namespace {
-
-// The laid-out tree as the layout file holds it, ending in a line break.
-std::string layoutJSON(const WidgetRendering& rendering) {
-    std::string layout = rendering.dumpJSON();
-    if (!layout.ends_with('\n')) {
-        layout += '\n';
-    }
-    return layout;
-}
-
-}  // namespace
 
 HostStatus printEntry(const CommandContext& context, const std::optional<HostedEntry>& entry) {
     if (!entry) {
@@ -48,35 +36,28 @@ std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui:
     return bytes;
 }
 
-HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files,
-                             const WidgetRendering& rendering, const ui::RenderOptions& options) {
-    const std::optional<std::string> picture = encodedPicture(rendering.displayList, options, files.format);
-    if (!picture) {
-        return context.runtimeError("cannot draw the picture for '" + files.picture + "'");
+HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files, const std::string& picture,
+                             const std::optional<std::string>& layout) {
+    if (files.layout && !layout) {
+        return context.runtimeError("the extension gave no layout");
     }
-    std::vector<foundation::FileContent> contents{{files.picture, *picture}};
-    const std::string layout = files.layout ? layoutJSON(rendering) : std::string();
+    std::vector<foundation::FileContent> contents{{files.picture, picture}};
     if (files.layout && *files.layout != "-") {
-        contents.push_back({*files.layout, layout});
+        contents.push_back({*files.layout, *layout});
     }
     if (const auto failure = foundation::writeAllOrNone(contents)) {
         return context.runtimeError("cannot write '" + failure->path.string() +
                                     "': " + failure->error.message());
     }
     if (files.layout == "-") {
-        return context.print(layout);
+        return context.print(*layout);
     }
     return HostStatus::success;
 }
 
 HostStatus replacePicture(const CommandContext& context, const std::filesystem::path& file,
-                          const WidgetRendering& rendering, const ui::RenderOptions& options) {
-    const std::optional<std::string> picture =
-        encodedPicture(rendering.displayList, options, ui::OutputFormat::png);
-    if (!picture) {
-        return context.runtimeError("cannot draw the picture for '" + file.string() + "'");
-    }
-    if (std::error_code error; !foundation::writeAtomically(file, *picture, error)) {
+                          const std::string& picture) {
+    if (std::error_code error; !foundation::writeAtomically(file, picture, error)) {
         return context.runtimeError("cannot write '" + file.string() + "': " + error.message());
     }
     return HostStatus::success;

@@ -32,13 +32,13 @@ struct PictureFiles {
     std::optional<std::string> layout;
 };
 
-// Every output made in memory first, then the files written all or none: a failure leaves each of
-// them as it was. A layout for standard output is printed once the files are written.
-HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files,
-                             const WidgetRendering& rendering, const ui::RenderOptions& options);
+// The picture and layout, made whole by the extension, written all or none: a failure leaves each
+// file as it was. A layout for standard output is printed once the files are written.
+HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files, const std::string& picture,
+                             const std::optional<std::string>& layout);
 
-// One PNG of an instance, replaced in one step.
+// One picture of an instance, replaced in one step.
 HostStatus replacePicture(const CommandContext& context, const std::filesystem::path& file,
-                          const WidgetRendering& rendering, const ui::RenderOptions& options);
+                          const std::string& picture);
 
 }  // namespace widgetkit

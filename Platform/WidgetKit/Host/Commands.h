@@ -36,4 +36,13 @@ CommandSyntax runSyntax();
 HostStatus checkHostLoopUsage(const CommandContext& context, const ParsedArguments& arguments);
 HostStatus hostLoop(const CommandContext& context, const ParsedArguments& arguments);
 
+// `show`: the widget live on the desktop, one window per size, until it is stopped.
+CommandSyntax showSyntax();
+HostStatus checkShowUsage(const CommandContext& context, const ParsedArguments& arguments);
+HostStatus showWidget(const CommandContext& context, const ParsedArguments& arguments);
+
+// `reload`: asks every running host of the user to reload its widget now.
+CommandSyntax reloadSyntax();
+HostStatus requestReload(const CommandContext& context, const ParsedArguments& arguments);
+
 }  // namespace widgetkit

@@ -4,6 +4,7 @@
 
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/EntrySelection.h"
 #include "WidgetKit/Host/HostJSON.h"
 
@@ -20,8 +21,16 @@ HostStatus describeWidget(const CommandContext& context, const ParsedArguments& 
     if (selected == nullptr) {
         return noWidgetError(context, arguments);
     }
-    // Whether the process runs confined ("landlock-abi-N" or "none"), as the last member.
-    const std::optional<std::string> json = jsonDescription(*selected, context.sandboxStatus().description());
+    // How the extension runs confined ("landlock-abi-N+seccomp", or what is in force), as the last
+    // member: asked of an extension started as every request's is.
+    ExtensionRequest request;
+    request.kind = ExtensionRequest::Kind::describe;
+    request.widgetKind = selected->kind();
+    const HostResult<ExtensionReply> reply = asked(context, request, 0);
+    if (const auto* status = std::get_if<HostStatus>(&reply)) {
+        return *status;
+    }
+    const std::optional<std::string> json = jsonDescription(*selected, std::get<ExtensionReply>(reply).sandbox);
     if (!json) {
         return context.runtimeError("the widget's description cannot be written as JSON");
     }

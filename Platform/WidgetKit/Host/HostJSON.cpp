@@ -75,6 +75,19 @@ std::optional<std::string> jsonTimeline(const HostedTimeline& timeline) {
     return std::move(writer).finish();
 }
 
+std::optional<std::string> jsonTimeline(const std::vector<ReplyEntry>& entries, const TimelineReloadPolicy& policy) {
+    foundation::JSONWriter writer;
+    writer.beginObject();
+    writer.key("entries");
+    writer.beginArray();
+    for (const ReplyEntry& entry : entries) writer.rawValue(entry.json);
+    writer.endArray();
+    writer.key("policy");
+    writeReloadPolicy(writer, policy);
+    writer.endObject();
+    return std::move(writer).finish();
+}
+
 std::optional<std::string> jsonDescription(const HostedWidget& widget,
                                            std::optional<std::string_view> sandbox) {
     foundation::JSONWriter writer;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Foundation/Date.h"
+#include "WidgetKit/Host/ExtensionMessages.h"
 #include "WidgetKit/HostedWidget.h"
 #include "WidgetKit/TimelineReloadPolicy.h"
 
@@ -23,6 +24,8 @@ std::string jsonReloadPolicy(const TimelineReloadPolicy& policy);
 
 // {"entries": [entry, ...], "policy": policy}; absent if an entry cannot be written.
 std::optional<std::string> jsonTimeline(const HostedTimeline& timeline);
+// The same from the extension's entries, each already JSON.
+std::optional<std::string> jsonTimeline(const std::vector<ReplyEntry>& entries, const TimelineReloadPolicy& policy);
 
 // {"kind", "displayName", "description", "supportedFamilies"}, the texts looked up in the
 // current locale; absent if a text cannot be written.

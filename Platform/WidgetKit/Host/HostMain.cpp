@@ -8,7 +8,9 @@
 
 #include "WidgetKit/Host/CommandContext.h"
 #include "WidgetKit/Host/CommandDispatcher.h"
-#include "WidgetKit/Host/HostConfinement.h"
+#include "WidgetKit/Host/ExtensionProcess.h"
+#include "WidgetKit/Host/ExtensionService.h"
+#include "WidgetKit/Host/OutputLinks.h"
 #include "WidgetKit/Host/HostInputs.h"
 #include "WidgetKit/Host/HostOutput.h"
 #include "WidgetKit/WidgetBundle.h"
@@ -26,29 +28,26 @@ void prepareProcess() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The context a well-formed command runs in once the process is confined, or the status the process
-// ends with. Nothing is read, made or confined for a command that is misused.
-HostResult<CommandContext> confinedContext(const CommandContext& unconfined, const ParsedArguments& command) {
+// The context a well-formed command runs in, or the status the process ends with. Nothing is read,
+// made or started for a command that is misused.
+HostResult<CommandContext> commandContext(const CommandContext& base, const ParsedArguments& command) {
     // 1. Every usage error of the command, before anything is done.
-    if (const HostStatus status = checkCommandUsage(unconfined, command); status != HostStatus::success) {
+    if (const HostStatus status = checkCommandUsage(base, command); status != HostStatus::success) {
         return status;
     }
     // 2. No output reached through another user's link in a shared folder.
     if (const auto link = forbiddenOutputLink(command)) {
-        return unconfined.runtimeError("will not follow the link '" + link->string() +
-                                       "': another user owns it, in a folder anyone may write to");
+        return base.runtimeError("will not follow the link '" + link->string() +
+                                 "': another user owns it, in a folder anyone may write to");
     }
-    // 3. The files the sandbox will not let the command open, read while they can be.
+    // 3. The files the command names, read by the host: the extension cannot open them. Everything
+    //    of the user's the widget reads is read by the extension, confined in a process of its own.
     HostInputs inputs = readInputs(command);
-    // 4. The sandbox the entitlements ask for, with the command's outputs writable.
-    const SandboxOutcome sandbox = confineHostProcess(command);
-    if (sandbox.message) {
-        unconfined.note(*sandbox.message);
-    }
-    if (command.flag(kRequireSandboxOption) && !sandbox.status.inForce()) {
-        return unconfined.runtimeError("the sandbox is required but not in force");
-    }
-    return unconfined.confined(sandbox.status, std::move(inputs));
+    const bool requireSandbox = command.flag(kRequireSandboxOption);
+    std::string program = base.programName();
+    return base.with(std::move(inputs), [program, requireSandbox] {
+        return startChildExtension(program, requireSandbox);
+    });
 }
 
 int exitStatus(HostStatus status) {
@@ -76,20 +75,24 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 
 int runWidgetHost(WidgetBundleContent bundle, int argc, char** argv) {
     prepareProcess();
+    // Started again by a host, as its extension.
+    if (argc >= 2 && argv[1] == kExtensionArgument) {
+        const bool requireSandbox = argc >= 3 && argv[2] == std::string_view("--require-sandbox");
+        return serveExtension(bundle, programName(argc, argv), requireSandbox);
+    }
     StandardHostOutput output;
-    const CommandContext unconfined(std::move(bundle), programName(argc, argv), output);
+    const CommandContext base(std::move(bundle), programName(argc, argv), output);
     // The command line, parsed once. Help and usage errors need no sandbox.
     const ParsedCommandLine commandLine = parseCommandLine(commandLineArguments(argc, argv));
     const auto* command = std::get_if<ParsedArguments>(&commandLine);
     if (command == nullptr || command->help) {
-        return exitStatus(dispatchCommand(unconfined, commandLine));
+        return exitStatus(dispatchCommand(base, commandLine));
     }
-    // Confine before the first request, once the command line says what the command will write.
-    const HostResult<CommandContext> confined = confinedContext(unconfined, *command);
-    if (const auto* status = std::get_if<HostStatus>(&confined)) {
+    const HostResult<CommandContext> context = commandContext(base, *command);
+    if (const auto* status = std::get_if<HostStatus>(&context)) {
         return exitStatus(*status);
     }
-    return exitStatus(dispatchCommand(std::get<CommandContext>(confined), commandLine));
+    return exitStatus(dispatchCommand(std::get<CommandContext>(context), commandLine));
 }
 
 }  // namespace widgetkit

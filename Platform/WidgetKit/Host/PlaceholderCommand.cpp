@@ -2,6 +2,7 @@
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/EntrySelection.h"
 
 namespace widgetkit {
@@ -16,8 +17,12 @@ HostStatus printPlaceholder(const CommandContext& context, const ParsedArguments
     if (const auto* status = std::get_if<HostStatus>(&target)) {
         return *status;
     }
-    const RequestTarget& request = std::get<RequestTarget>(target);
-    return printEntry(context, request.widget->placeholder(request.context));
+    const HostResult<ExtensionReply> reply =
+        asked(context, providerRequest(ExtensionRequest::Kind::placeholder, std::get<RequestTarget>(target)));
+    if (const auto* status = std::get_if<HostStatus>(&reply)) {
+        return *status;
+    }
+    return context.print(std::get<ExtensionReply>(reply).entries.front().json);
 }
 
 }  // namespace widgetkit

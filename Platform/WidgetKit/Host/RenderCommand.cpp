@@ -8,12 +8,25 @@
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/EntryRendering.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
+#include "Foundation/Unreachable.h"
 #include "WidgetKit/Host/EntrySelection.h"
 
 namespace widgetkit {
 
 namespace {
+
+PictureFormat pictureFormat(ui::OutputFormat format) {
+    switch (format) {
+        case ui::OutputFormat::png:
+            return PictureFormat::png;
+        case ui::OutputFormat::svg:
+            return PictureFormat::svg;
+        case ui::OutputFormat::pdf:
+            return PictureFormat::pdf;
+    }
+    foundation::unreachable("an output format without a picture format");
+}
 
 // Everything `render` needs, checked before anything is read, drawn or written.
 struct RenderPlan {
@@ -94,16 +107,22 @@ HostStatus renderPicture(const CommandContext& context, const ParsedArguments& a
     }
     const RenderPlan& plan = std::get<RenderPlan>(planned);
 
-    // 2. The entry, laid out in the container.
-    const HostResult<WidgetRendering> rendering = renderedChoice(context, plan.choice, plan.container);
-    if (const auto* status = std::get_if<HostStatus>(&rendering)) {
+    // 2. The entry, laid out and drawn by the extension, the picture and the layout whole.
+    const HostResult<ExtensionRequest> request =
+        renderRequest(context, plan.choice,
+                      DrawingRequest{pictureFormat(plan.files.format), plan.drawing.scale,
+                                     plan.drawing.appearance, plan.files.layout.has_value()});
+    if (const auto* status = std::get_if<HostStatus>(&request)) {
         return *status;
     }
+    const HostResult<ExtensionReply> reply = asked(context, std::get<ExtensionRequest>(request));
+    if (const auto* status = std::get_if<HostStatus>(&reply)) {
+        return *status;
+    }
+    const ExtensionReply& drawn = std::get<ExtensionReply>(reply);
 
-    // 3. Every output made in memory first, then the files written all or none: a failure leaves
-    //    each of them as it was.
-    return writePictureFiles(context, plan.files, std::get<WidgetRendering>(rendering),
-                             plan.container.renderOptions(plan.drawing.scale));
+    // 3. The files written all or none: a failure leaves each of them as it was.
+    return writePictureFiles(context, plan.files, drawn.picture, drawn.layout);
 }
 
 }  // namespace widgetkit

@@ -2,6 +2,7 @@
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/EntrySelection.h"
 
 namespace widgetkit {
@@ -15,8 +16,12 @@ HostStatus printSnapshot(const CommandContext& context, const ParsedArguments& a
     if (const auto* status = std::get_if<HostStatus>(&target)) {
         return *status;
     }
-    const RequestTarget& request = std::get<RequestTarget>(target);
-    return printEntry(context, request.widget->snapshot(request.context));
+    const HostResult<ExtensionReply> reply =
+        asked(context, providerRequest(ExtensionRequest::Kind::snapshot, std::get<RequestTarget>(target)));
+    if (const auto* status = std::get_if<HostStatus>(&reply)) {
+        return *status;
+    }
+    return context.print(std::get<ExtensionReply>(reply).entries.front().json);
 }
 
 }  // namespace widgetkit

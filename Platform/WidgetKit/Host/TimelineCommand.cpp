@@ -4,6 +4,7 @@
 
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/EntrySelection.h"
 #include "WidgetKit/Host/HostJSON.h"
 
@@ -18,12 +19,16 @@ HostStatus printTimeline(const CommandContext& context, const ParsedArguments& a
     if (const auto* status = std::get_if<HostStatus>(&target)) {
         return *status;
     }
-    const RequestTarget& request = std::get<RequestTarget>(target);
-    const std::optional<HostedTimeline> timeline = request.widget->timeline(request.context);
-    if (!timeline) {
-        return context.runtimeError("the provider gave no timeline");
+    const HostResult<ExtensionReply> reply = asked(
+        context, providerRequest(ExtensionRequest::Kind::timeline, std::get<RequestTarget>(target)), std::nullopt);
+    if (const auto* status = std::get_if<HostStatus>(&reply)) {
+        return *status;
     }
-    const std::optional<std::string> json = jsonTimeline(*timeline);
+    const ExtensionReply& answer = std::get<ExtensionReply>(reply);
+    if (!answer.policy) {
+        return context.runtimeError("the extension broke the protocol: a timeline without a policy");
+    }
+    const std::optional<std::string> json = jsonTimeline(answer.entries, *answer.policy);
     if (!json) {
         return context.runtimeError("the timeline cannot be written as JSON");
     }

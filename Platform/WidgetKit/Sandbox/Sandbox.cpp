@@ -14,15 +14,7 @@
 #include "Foundation/FileDescriptor.h"
 #include "Foundation/Unreachable.h"
 #include "WidgetKit/Sandbox/Landlock.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SANDBOX_HAS_SANITIZER 1
-#endif
-#endif
-#ifndef SANDBOX_HAS_SANITIZER
-#define SANDBOX_HAS_SANITIZER 0
-#endif
+#include "WidgetKit/Sandbox/SanitizerBuild.h"
 
 namespace widgetkit {
 
@@ -85,7 +77,9 @@ SandboxRule readableBeneath(const std::filesystem::path& home, std::filesystem::
 }  // namespace
 
 std::string SandboxStatus::description() const {
-    return landlockABI ? "landlock-abi-" + std::to_string(*landlockABI) : std::string("none");
+    if (!landlockABI) return systemCallFilter ? "seccomp" : "none";
+    const std::string landlock = "landlock-abi-" + std::to_string(*landlockABI);
+    return systemCallFilter ? landlock + "+seccomp" : landlock;
 }
 
 std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
@@ -122,7 +116,7 @@ std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
         // only: /etc cannot be listed, and the files' own permissions still apply.
         SandboxRule{SandboxAccess::readFiles, "/etc", {}},
     };
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || SANDBOX_HAS_SANITIZER
+#if SANDBOX_HAS_SANITIZER
     // Instrumented builds only: the leak check at exit lists the process's threads in its own /proc
     // entries and only then reads the suppressions file LSAN_OPTIONS names.
     rules.push_back(readable("/proc/self"));

@@ -52,11 +52,14 @@ struct SandboxOutput {
 };
 
 struct SandboxStatus {
-    // The Landlock ABI level in force; absent when the process is not confined.
+    // The Landlock ABI level in force; absent when the process's files are not confined.
     std::optional<int> landlockABI;
+    // Whether the system-call filter (SystemCallFilter.h) is in force.
+    bool systemCallFilter = false;
 
+    // Whether the files are confined: the filter alone leaves every file of the user open.
     bool inForce() const { return landlockABI.has_value(); }
-    // "landlock-abi-7", or "none".
+    // "landlock-abi-7+seccomp", "landlock-abi-7", "seccomp", or "none".
     std::string description() const;
 
     friend bool operator==(const SandboxStatus&, const SandboxStatus&) = default;

@@ -1,10 +1,12 @@
 #include "WidgetKit/Sandbox/SandboxStartup.h"
 
 #include <algorithm>
+#include <string>
 
 #include <unistd.h>
 
 #include "Foundation/UserDatabase.h"
+#include "WidgetKit/Sandbox/SystemCallFilter.h"
 
 namespace widgetkit {
 
@@ -18,6 +20,24 @@ std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::pa
     std::sort(files.begin(), files.end());
     return files;
 }
+
+namespace {
+
+void appendMessage(SandboxOutcome& outcome, const std::string& message) {
+    outcome.message = outcome.message ? *outcome.message + "; " + message : message;
+}
+
+// The system-call filter on top of what the entitlements gave.
+SandboxOutcome withSystemCallFilter(SandboxOutcome outcome) {
+    std::string failure;
+    outcome.status.systemCallFilter = installSystemCallFilter(&failure);
+    if (!outcome.status.systemCallFilter) {
+        appendMessage(outcome, "system-call filter not in force: " + failure);
+    }
+    return outcome;
+}
+
+}  // namespace
 
 SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output) {
     const auto files = entitlementsFilesIn(executableFolder);
@@ -49,6 +69,19 @@ SandboxOutcome enterSandboxOfThisExecutable(const SandboxOutput& output) {
     const auto folder = executableFolder();
     if (!folder) return {SandboxStatus{}, "sandbox not in force: the executable's folder is unknown"};
     return enterSandbox(*folder, output);
+}
+
+SandboxOutcome enterExtensionSandbox(const std::filesystem::path& executableFolder) {
+    return withSystemCallFilter(enterSandbox(executableFolder, SandboxOutput{}));
+}
+
+SandboxOutcome enterExtensionSandbox() {
+    const auto folder = executableFolder();
+    if (!folder) {
+        return withSystemCallFilter(
+            {SandboxStatus{}, "sandbox not in force: the executable's folder is unknown"});
+    }
+    return enterExtensionSandbox(*folder);
 }
 
 }  // namespace widgetkit

@@ -28,4 +28,14 @@ std::optional<std::filesystem::path> executableFolder();
 // before any request and before any thread is started; never from a test process.
 SandboxOutcome enterSandboxOfThisExecutable(const SandboxOutput& output);
 
+// The extension's confinement, for a fresh process the host started for one pass: the entitlements
+// beside the executable as enterSandbox reads them, with no output at all (the process writes
+// nowhere; the host writes what it answers), then the system-call filter, which holds whatever the
+// entitlements say. The message, if any, names every part that is not in force. Call once, before
+// anything of the user's is read and before any thread is started.
+SandboxOutcome enterExtensionSandbox(const std::filesystem::path& executableFolder);
+
+// enterExtensionSandbox for the running executable; never from a test process.
+SandboxOutcome enterExtensionSandbox();
+
 }  // namespace widgetkit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -44,10 +45,20 @@ TEST(SandboxPolicyTest, GrantsReadingOnlyAndWritingOnlyTheNamedOutput) {
 }
 
 TEST(SandboxStatusTest, DescribesItself) {
-    EXPECT_EQ(widgetkit::SandboxStatus{}.description(), "none");
-    EXPECT_FALSE(widgetkit::SandboxStatus{}.inForce());
-    EXPECT_EQ(widgetkit::SandboxStatus{7}.description(), "landlock-abi-7");
-    EXPECT_TRUE(widgetkit::SandboxStatus{7}.inForce());
+    const struct {
+        widgetkit::SandboxStatus status;
+        const char* description;
+        bool inForce;  // the files are confined
+    } cases[] = {
+        {{}, "none", false},
+        {{7, false}, "landlock-abi-7", true},
+        {{7, true}, "landlock-abi-7+seccomp", true},
+        {{std::nullopt, true}, "seccomp", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.status.description(), c.description);
+        EXPECT_EQ(c.status.inForce(), c.inForce) << c.description;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "UI/Geometry.h"
+
+namespace widgetkit {
+
+// A window's top-left corner on the desktop, in the toolkit's (logical) pixels.
+struct WindowPlace {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
+};
+
+// Where the user left a program's windows, so that a dragged window comes back to its place: a key
+// file with one group per place name ("small") holding the keys `x` and `y`.
+class WindowPlaces {
+  public:
+    explicit WindowPlaces(std::filesystem::path file) : file_(std::move(file)) {}
+
+    // `$XDG_CONFIG_HOME/<program>/windows.ini`, with `~/.config` when the variable is unset or not an
+    // absolute path. Absent for a program name that is no single file name.
+    static std::optional<WindowPlaces> forProgram(const std::string& program);
+
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+    // The place saved under `placeName`; absent when there is none, or the file or its entry is not
+    // one this class writes.
+    [[nodiscard]] std::optional<WindowPlace> saved(const std::string& placeName) const;
+
+    // Saves `place` under `placeName`, keeping the other entries, in one atomic replacement of the
+    // file. The reason when it could not.
+    [[nodiscard]] std::optional<std::string> save(const std::string& placeName, WindowPlace place) const;
+
+  private:
+    std::filesystem::path file_;
+};
+
+// Where windows go that have no place of their own: the first at the top left of the desktop, each
+// next one below the one before.
+class DefaultWindowPlaces {
+  public:
+    static constexpr WindowPlace kFirst{32, 32};
+    static constexpr int kGap = 16;
+
+    // The place for a window of `size` (logical pixels), taking it for that window.
+    WindowPlace take(ui::Size size);
+
+  private:
+    int nextY_ = kFirst.y;
+};
+
+// A window's place at start: the one asked for, else the one saved, else the default.
+WindowPlace chooseWindowPlace(std::optional<WindowPlace> requested, std::optional<WindowPlace> saved,
+                              WindowPlace fallback);
+
+}  // namespace widgetkit

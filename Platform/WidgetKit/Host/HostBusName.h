@@ -1,0 +1,20 @@
+#pragma once
+
+// The names hosts take on the session bus: "org.widgetkit.Host.PROGRAM.pPID", one per process, so
+// that every host of a program can be found by the part before the process.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace widgetkit {
+
+// "org.widgetkit.Host.PROGRAM.", where PROGRAM is the executable's name (a path loses its folders)
+// with every character outside [A-Za-z0-9_] made '_', so that the name is also an object path.
+std::string hostApplicationIDPrefix(std::string_view program);
+
+// Where an application exports its actions, as GApplication derives it: "/" and the id with '.' as
+// '/' and '-' as '_'. Absent when that is no object path (a peer's name is never trusted to be one).
+std::optional<std::string> applicationObjectPath(std::string_view id);
+
+}  // namespace widgetkit

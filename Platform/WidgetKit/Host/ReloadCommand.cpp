@@ -1,0 +1,25 @@
+// The host's `reload` command: every host of this program the user runs reloads its widget now.
+#include <string>
+
+#include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/ReloadTriggers.h"
+
+namespace widgetkit {
+
+CommandSyntax reloadSyntax() {
+    return {"reload", "Ask every running widget host of this user to reload its widget now.", {}};
+}
+
+HostStatus requestReload(const CommandContext& context, const ParsedArguments& /*arguments*/) {
+    const ReloadRequestOutcome outcome = requestReloadOfEveryHost(context.programName());
+    if (outcome.failure) {
+        return context.runtimeError(*outcome.failure);
+    }
+    if (outcome.reached == 0) {
+        return context.runtimeError("no widget host is running");
+    }
+    return context.print(outcome.reached == 1 ? std::string("1 widget host reloads")
+                                              : std::to_string(outcome.reached) + " widget hosts reload");
+}
+
+}  // namespace widgetkit

@@ -1,0 +1,150 @@
+#include "WidgetKit/Sandbox/SystemCallFilter.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/prctl.h>
+
+#include "WidgetKit/Sandbox/SanitizerBuild.h"
+
+namespace widgetkit {
+
+namespace {
+
+// Calls the extension never makes. Each fails with EPERM, as a call the kernel forbids does, so code
+// that probes for a feature takes its fallback instead of dying.
+constexpr const char* kRefusedCalls[] = {
+    // Sockets of every family: no network, no local services (D-Bus, other users' sockets), no
+    // netlink. The socket inherited from the host is already made and keeps working.
+    "socket",
+    "socketpair",
+    // io_uring makes sockets, opens files and connects inside the kernel, where this filter never
+    // sees the operations.
+    "io_uring_setup",
+    "io_uring_enter",
+    "io_uring_register",
+// Other processes' memory.
+#if !SANDBOX_HAS_SANITIZER
+    // Instrumented builds keep ptrace: LeakSanitizer stops the world with it at exit. Landlock still
+    // refuses tracing any process outside the sandbox.
+    "ptrace",
+#endif
+    "process_vm_readv",
+    "process_vm_writev",
+    // The mount table and the root: a changed view of the file system would sidestep the rules bound
+    // to it.
+    "mount",
+    "umount2",
+    "pivot_root",
+    "chroot",
+    "move_mount",
+    "open_tree",
+    "fsopen",
+    "fsmount",
+    "fspick",
+    // Namespaces: a new user namespace hands out capabilities within it and, with them, much kernel
+    // code unprivileged processes never reach; joining one leaves the host's view.
+    "unshare",
+    "setns",
+    // The kernel's keyrings outlive the process and are shared with the user's other processes.
+    "keyctl",
+    "add_key",
+    "request_key",
+    // Large kernel interfaces with a long record of exploitable faults; userfaultfd lets code stall the
+    // kernel mid-copy, the usual way of winning a race in it.
+    "bpf",
+    "perf_event_open",
+    "userfaultfd",
+    // Loading code into the kernel.
+    "kexec_load",
+    "kexec_file_load",
+    "init_module",
+    "finit_module",
+    "delete_module",
+    // Starting programs: the extension never does, and injected code would bring its tools this way.
+    "execve",
+    "execveat",
+};
+
+// clone's flags that make new namespaces, refused as unshare is. clone3 passes its flags in memory a
+// filter cannot read, so it answers ENOSYS and the C library falls back to clone.
+constexpr std::uint64_t kNamespaceFlags[] = {CLONE_NEWNS,   CLONE_NEWCGROUP, CLONE_NEWUTS, CLONE_NEWIPC,
+                                             CLONE_NEWUSER, CLONE_NEWPID,    CLONE_NEWNET};
+// s390 passes the new stack first and the flags second; every other architecture the flags first.
+#if defined(__s390__)
+constexpr unsigned kCloneFlagsArgument = 1;
+#else
+constexpr unsigned kCloneFlagsArgument = 0;
+#endif
+
+using FilterContext = std::unique_ptr<void, void (*)(scmp_filter_ctx)>;
+
+std::string describeError(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+bool setAttribute(scmp_filter_ctx filter, scmp_filter_attr attribute, std::uint32_t value,
+                  std::string* failure) {
+    const int set = seccomp_attr_set(filter, attribute, value);
+    if (set != 0 && failure != nullptr) *failure = describeError("seccomp_attr_set", -set);
+    return set == 0;
+}
+
+// A rule for the named call, or false with the reason. A call this architecture does not have needs
+// no rule (libseccomp skips it); a name libseccomp does not know is a fault in the table.
+bool refuse(scmp_filter_ctx filter, const char* name, std::uint32_t action, std::string* failure,
+            const scmp_arg_cmp* condition = nullptr) {
+    const int number = seccomp_syscall_resolve_name(name);
+    if (number == __NR_SCMP_ERROR) {
+        if (failure != nullptr) *failure = std::string("seccomp: unknown system call ") + name;
+        return false;
+    }
+    const int added = seccomp_rule_add_array(filter, action, number, condition != nullptr ? 1 : 0, condition);
+    if (added != 0 && failure != nullptr) {
+        *failure = describeError(std::string("seccomp_rule_add(") + name + ")", -added);
+    }
+    return added == 0;
+}
+
+}  // namespace
+
+bool installSystemCallFilter(std::string* failure) {
+    // Without no_new_privs an unprivileged process may not install a filter: a set-user-id program
+    // started under it could be misled by its refusals.
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1L, 0L, 0L, 0L) != 0) {
+        if (failure != nullptr) *failure = describeError("prctl(PR_SET_NO_NEW_PRIVS)", errno);
+        return false;
+    }
+    // The filter answers the native architecture only (seccomp_init adds just that one). Any other
+    // architecture's call ends the process: the extension never makes one, and a second table of
+    // numbers for i386 or x32 would be one more thing to keep right.
+    const FilterContext filter(seccomp_init(SCMP_ACT_ALLOW), seccomp_release);
+    if (!filter) {
+        if (failure != nullptr) *failure = "seccomp_init failed";
+        return false;
+    }
+    // Threads started before this point get the filter too, or the load fails.
+    if (!setAttribute(filter.get(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS, failure) ||
+        !setAttribute(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1, failure)) {
+        return false;
+    }
+    for (const char* name : kRefusedCalls) {
+        if (!refuse(filter.get(), name, SCMP_ACT_ERRNO(EPERM), failure)) return false;
+    }
+    for (const std::uint64_t flag : kNamespaceFlags) {
+        const scmp_arg_cmp withFlag{kCloneFlagsArgument, SCMP_CMP_MASKED_EQ, flag, flag};
+        if (!refuse(filter.get(), "clone", SCMP_ACT_ERRNO(EPERM), failure, &withFlag)) return false;
+    }
+    if (!refuse(filter.get(), "clone3", SCMP_ACT_ERRNO(ENOSYS), failure)) return false;
+    if (const int loaded = seccomp_load(filter.get()); loaded != 0) {
+        if (failure != nullptr) *failure = describeError("seccomp_load", -loaded);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace widgetkit
