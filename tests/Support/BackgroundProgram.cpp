@@ -17,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 // Whether the process has ended, leaving it a zombie so that its group id stays its own.
 bool hasEnded(pid_t pid) {
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno == ECHILD;
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD;
     return info.si_pid == pid;
 }
 
@@ -135,7 +136,9 @@ std::string BackgroundProgram::unread(Stream stream) {
     return buffers_[static_cast<std::size_t>(stream)];
 }
 
-bool BackgroundProgram::signal(int number) const { return !status_ && kill(pid_, number) == 0; }
+bool BackgroundProgram::signal(int number) const {
+    return !status_ && kill(pid_, number) == 0;
+}
 
 std::optional<int> BackgroundProgram::wait(std::chrono::milliseconds timeout) {
     if (status_) return status_;

@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-
 namespace desktop_test {
 
 std::unique_ptr<SessionBus> SessionBus::start(const std::filesystem::path& folder) {

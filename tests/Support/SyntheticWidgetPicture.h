@@ -44,7 +44,8 @@ inline widgetkit::WindowContent syntheticWindowContent(ui::Size points, double s
     content.pixelHeight = static_cast<int>(std::lround(points.height * scale));
     content.pixelStride = content.pixelWidth * 4;
     content.scale = scale;
-    content.pixels.resize(static_cast<std::size_t>(content.pixelStride) * static_cast<std::size_t>(content.pixelHeight));
+    content.pixels.resize(static_cast<std::size_t>(content.pixelStride) *
+                          static_cast<std::size_t>(content.pixelHeight));
     for (int y = 0; y < content.pixelHeight; ++y) {
         for (int x = 0; x < content.pixelWidth; ++x) {
             const std::uint32_t pixel = syntheticPixel(x, y, content.pixelWidth, content.pixelHeight, scale);

@@ -5,8 +5,8 @@
 //
 // widget-window-probe [--position X,Y] [--place NAME]
 
-#include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 
 #include <csignal>
 #include <cstdio>
@@ -60,15 +60,18 @@ void activate(GtkApplication* app, gpointer data) {
     probe->window = std::make_unique<widgetkit::WidgetWindow>(app, options, handlers);
 
     // After the window's own drawing: once that frame is on the server, the picture is there.
-    g_signal_connect_after(probe->window->window(), "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer data) {
-                               auto* probe = static_cast<Probe*>(data);
-                               if (!probe->announce) return gboolean{FALSE};
-                               probe->announce = false;
-                               g_idle_add(+[](gpointer) {
-                                   gdk_display_sync(gdk_display_get_default());
-                                   std::fprintf(stderr, "drawn\n");
-                                   return gboolean{G_SOURCE_REMOVE};
-                               }, nullptr);
+    g_signal_connect_after(probe->window->window(), "draw",
+                           G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer shown) {
+                               auto* drawn = static_cast<Probe*>(shown);
+                               if (!drawn->announce) return gboolean{FALSE};
+                               drawn->announce = false;
+                               g_idle_add(
+                                   +[](gpointer) {
+                                       gdk_display_sync(gdk_display_get_default());
+                                       std::fprintf(stderr, "drawn\n");
+                                       return gboolean{G_SOURCE_REMOVE};
+                                   },
+                                   nullptr);
                                return gboolean{FALSE};
                            }),
                            probe);
@@ -94,16 +97,22 @@ int main(int argc, char** argv) {
     GtkApplication* app = gtk_application_new("dev.vexla.WidgetWindowProbe", G_APPLICATION_NON_UNIQUE);
     g_signal_connect(app, "activate", G_CALLBACK(activate), &probe);
     for (const int number : {SIGTERM, SIGINT}) {
-        g_unix_signal_add(number, +[](gpointer app) {
-            g_application_quit(G_APPLICATION(app));
-            return gboolean{G_SOURCE_CONTINUE};
-        }, app);
+        g_unix_signal_add(
+            number,
+            +[](gpointer application) {
+                g_application_quit(G_APPLICATION(application));
+                return gboolean{G_SOURCE_CONTINUE};
+            },
+            app);
     }
-    g_unix_signal_add(SIGUSR1, +[](gpointer data) {
-        auto* probe = static_cast<Probe*>(data);
-        if (probe->window) probe->show(kWide, "vexlamac://wide");
-        return gboolean{G_SOURCE_CONTINUE};
-    }, &probe);
+    g_unix_signal_add(
+        SIGUSR1,
+        +[](gpointer data) {
+            auto* shown = static_cast<Probe*>(data);
+            if (shown->window) shown->show(kWide, "vexlamac://wide");
+            return gboolean{G_SOURCE_CONTINUE};
+        },
+        &probe);
     // No arguments for GApplication: they are the probe's.
     const int status = g_application_run(G_APPLICATION(app), 0, nullptr);
     probe.window.reset();

@@ -58,7 +58,8 @@ std::vector<std::string> XServer::environment(const std::vector<std::string>& ex
     return environment;
 }
 
-hardening::ChildResult XServer::run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) const {
+hardening::ChildResult XServer::run(const std::vector<std::string>& argv,
+                                    std::chrono::milliseconds timeout) const {
     hardening::ChildResult missing;
     missing.exitCode = 127;
     if (argv.empty()) return missing;
@@ -72,9 +73,11 @@ hardening::ChildResult XServer::run(const std::vector<std::string>& argv, std::c
     return hardening::runProgram(resolved, options);
 }
 
-std::optional<std::string> XServer::findWindow(const std::string& className, std::chrono::milliseconds timeout) const {
+std::optional<std::string> XServer::findWindow(const std::string& className,
+                                               std::chrono::milliseconds timeout) const {
     // --sync waits for ever: the timeout ends it.
-    const auto result = run({"xdotool", "search", "--sync", "--onlyvisible", "--classname", className}, timeout);
+    const auto result =
+        run({"xdotool", "search", "--sync", "--onlyvisible", "--classname", className}, timeout);
     if (!result.exitedWith(0)) return std::nullopt;
     std::istringstream lines(result.out);
     std::string first;
@@ -126,7 +129,8 @@ std::optional<Screenshot> XServer::screenshot(const std::string& window) const {
             const int stride = cairo_image_surface_get_stride(surface);
             const unsigned char* data = cairo_image_surface_get_data(surface);
             for (int y = 0; y < image.height; ++y) {
-                const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+                const auto* row =
+                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
                 for (int x = 0; x < image.width; ++x) {
                     image.pixels.push_back(format == CAIRO_FORMAT_RGB24 ? row[x] | 0xff000000u : row[x]);
                 }

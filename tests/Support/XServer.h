@@ -29,7 +29,8 @@ struct Screenshot {
     std::vector<std::uint32_t> pixels;
 
     [[nodiscard]] std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                      static_cast<std::size_t>(x)];
     }
 };
 
@@ -52,11 +53,12 @@ class XServer {
 
     // The id of a visible window whose class name (WM_CLASS's first part) is `className`, waiting
     // for one to appear until `timeout`.
-    [[nodiscard]] std::optional<std::string> findWindow(const std::string& className,
-                                                        std::chrono::milliseconds timeout = kToolTimeout) const;
+    [[nodiscard]] std::optional<std::string> findWindow(
+        const std::string& className, std::chrono::milliseconds timeout = kToolTimeout) const;
     [[nodiscard]] std::optional<WindowGeometry> geometry(const std::string& window) const;
     // The value of the window's property as xprop prints it ("_NET_WM_STATE(ATOM) = ...").
-    [[nodiscard]] std::optional<std::string> property(const std::string& window, const std::string& name) const;
+    [[nodiscard]] std::optional<std::string> property(const std::string& window,
+                                                      const std::string& name) const;
     // Moves the pointer to (x, y) of the window, in its pixels, and clicks button 1 there.
     bool click(const std::string& window, int x, int y) const;
     // Runs xdotool with these arguments; whether it succeeded.

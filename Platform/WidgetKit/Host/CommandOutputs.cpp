@@ -11,17 +11,6 @@
 namespace widgetkit {
 
 
-HostStatus printEntry(const CommandContext& context, const std::optional<HostedEntry>& entry) {
-    if (!entry) {
-        return context.runtimeError("the provider gave no entry");
-    }
-    const std::optional<std::string> json = entry->json();
-    if (!json) {
-        return context.runtimeError("the entry cannot be written as JSON");
-    }
-    return context.print(*json);
-}
-
 std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
                                           ui::OutputFormat format) {
     std::string bytes;

@@ -1,7 +1,6 @@
 #pragma once
 
-// What the commands write besides a line of text: an entry as JSON, and the rendering commands'
-// pictures and layouts.
+// What the rendering commands write: pictures and layouts, and how the extension encodes a picture.
 
 #include <filesystem>
 #include <optional>
@@ -15,9 +14,6 @@
 #include "WidgetKit/HostedWidget.h"
 
 namespace widgetkit {
-
-// The entry's JSON, printed; a runtime error when the provider gave none or it cannot be written.
-HostStatus printEntry(const CommandContext& context, const std::optional<HostedEntry>& entry);
 
 // The picture's file content in the format; absent when it cannot be encoded. Made whole in memory
 // so that the file is replaced in one step, and only once every output of a command is ready.

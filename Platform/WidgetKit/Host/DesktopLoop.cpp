@@ -19,10 +19,12 @@ struct GObjectRelease {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 
+}  // namespace
+
 // "2026-12-18T22:50:00.000Z (a reload request): systemSmall: a snapshot; systemMedium: a snapshot;
 // next reload 2026-12-18T23:20:00.000Z"
-std::string statusLine(const foundation::Date& now, const std::string& reason, const TimelinePasses& passes,
-                       const std::vector<std::filesystem::path>& folders) {
+std::string passStatusLine(const foundation::Date& now, const std::string& reason, const TimelinePasses& passes) {
+    const std::vector<std::filesystem::path> folders = extensionReadableFolders();
     std::string line = foundation::iso8601StringWithMilliseconds(now) + " (" + reason + "): ";
     std::string summary = passes.lastPassSummary();
     if (summary.find("the empty state") != std::string::npos) summary += " (" + emptyStateReason(folders) + ")";
@@ -31,8 +33,6 @@ std::string statusLine(const foundation::Date& now, const std::string& reason, c
     line += next ? "; next reload " + foundation::iso8601StringWithMilliseconds(*next) : std::string("; no reload due");
     return line;
 }
-
-}  // namespace
 
 HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes, GApplication* application) {
     std::unique_ptr<GApplication, GObjectRelease> own;
@@ -48,7 +48,6 @@ HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes,
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     std::optional<HostStatus> ended;
     const std::vector<std::filesystem::path> folders = extensionReadableFolders();
-
     std::unique_ptr<ReloadTriggers> triggers;
     const auto pass = [&](const std::string& reason) {
         const foundation::Date now = foundation::Date::now();
@@ -56,7 +55,7 @@ HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes,
         // the pass's extension; every other reason asks for new timelines.
         const bool fresh = reason != kReloadDateReason || passes.reloadDue(now);
         const std::optional<HostStatus> status = fresh ? passes.reload(now) : passes.refresh(now);
-        if (fresh) context.note(statusLine(now, reason, passes, folders));
+        if (fresh) context.note(passStatusLine(now, reason, passes));
         if (status) {
             ended = status;
             g_main_loop_quit(loop);

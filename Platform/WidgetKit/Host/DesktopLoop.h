@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <gio/gio.h>
 
 #include "WidgetKit/Host/CommandContext.h"
@@ -13,5 +15,9 @@ namespace widgetkit {
 // entries drawn again as later ones come due; one status line per pass on the error stream. Ends
 // on SIGINT or SIGTERM (success) or when presenting fails (that status).
 HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes, GApplication* application);
+
+// The status line of a pass made at `now` for `reason`: what each instance shows, why it shows the
+// empty state, and the next reload.
+std::string passStatusLine(const foundation::Date& now, const std::string& reason, const TimelinePasses& passes);
 
 }  // namespace widgetkit

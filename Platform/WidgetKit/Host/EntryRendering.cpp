@@ -13,13 +13,4 @@ HostResult<WidgetRendering> renderedEntry(const CommandContext& context, const H
     return container.render(*view);
 }
 
-HostResult<WidgetRendering> renderedChoice(const CommandContext& context, const EntryChoice& choice,
-                                           const WidgetContainer& container) {
-    const HostResult<HostedEntry> entry = chosenEntry(context, choice);
-    if (const auto* status = std::get_if<HostStatus>(&entry)) {
-        return *status;
-    }
-    return renderedEntry(context, *choice.widget, std::get<HostedEntry>(entry), container);
-}
-
 }  // namespace widgetkit

@@ -11,8 +11,4 @@ namespace widgetkit {
 HostResult<WidgetRendering> renderedEntry(const CommandContext& context, const HostedWidget& widget,
                                           const HostedEntry& entry, const WidgetContainer& container);
 
-// The chosen entry's content view in the container: chosenEntry, then renderedEntry.
-HostResult<WidgetRendering> renderedChoice(const CommandContext& context, const EntryChoice& choice,
-                                           const WidgetContainer& container);
-
 }  // namespace widgetkit

@@ -17,7 +17,8 @@ namespace {
 
 // The same mask on every watch: a folder can be one target's own and another's parent at once, and
 // inotify keeps one mask per folder. What an event means is decided by the folder's role.
-constexpr std::uint32_t kFileChanges = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ATTRIB;
+constexpr std::uint32_t kFileChanges =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ATTRIB;
 constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 constexpr std::uint32_t kWatchMask = kFileChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -79,7 +80,7 @@ void FolderWatch::arm(bool report) {
         if (target.watch >= 0) before.push_back(target.watch);
     }
     for (Target& target : targets_) {
-        armTarget(target);
+        if (armTarget(target) && report) noteChange(target);
     }
     for (const int watch : before) {
         const bool kept =
@@ -135,13 +136,13 @@ void FolderWatch::readEvents() {
             for (std::size_t index = 0; index < targets_.size(); ++index) {
                 const Target& target = targets_[index];
                 if (target.watch != event->wd) continue;
-                if ((event->mask & kFolderGone) != 0) {
+                // Below a parent, only the next folder down matters: it came (or changed its permissions).
+                const bool nextFolder =
+                    target.watched > 0 && name == target.chain[target.watched - 1].filename().native();
+                if ((event->mask & kFolderGone) != 0 || nextFolder) {
                     rearm = true;
                 } else if (target.watched == 0) {
                     changed[index] = true;
-                } else if (name == target.chain[target.watched - 1].filename().native()) {
-                    // The next folder down came (or went, or changed its permissions).
-                    rearm = true;
                 }
             }
         }

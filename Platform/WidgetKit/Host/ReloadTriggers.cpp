@@ -93,6 +93,7 @@ struct ReloadTriggers::State {
     GSimpleAction* action = nullptr;
 };
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the public signature takes its lists by value.
 ReloadTriggers::ReloadTriggers(std::vector<std::filesystem::path> watched, std::filesystem::path home,
                                GApplication* application, ReloadHandlers handlers)
     : state_(std::make_unique<State>(watched, home, std::move(handlers))) {

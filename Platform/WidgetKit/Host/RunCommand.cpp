@@ -115,7 +115,10 @@ HostStatus hostLoop(const CommandContext& context, const ParsedArguments& argume
     };
     TimelinePasses passes(context, *plan.hosted, plan.instances, present, plan.once);
     if (plan.once) {
-        return passes.reload(foundation::Date::now()).value_or(HostStatus::success);
+        const foundation::Date now = foundation::Date::now();
+        const std::optional<HostStatus> ended = passes.reload(now);
+        if (!ended) context.note(passStatusLine(now, "once", passes));
+        return ended.value_or(HostStatus::success);
     }
     return runDesktopLoop(context, passes, nullptr);
 }

@@ -1,6 +1,8 @@
 // The host's `show` command: the widget live on the desktop, one window per size, kept up to date
 // as `run` keeps its files, and opening the link under a click.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,9 @@
 namespace widgetkit {
 
 namespace {
+
+// The space between windows placed one below the other, in pixels of the screen.
+constexpr int kWindowGap = 16;
 
 // Everything `show` needs, checked before a display is opened.
 struct ShowPlan {
@@ -177,11 +182,17 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
     std::vector<std::unique_ptr<WidgetWindow>> windows;
     std::vector<HostedInstance> instances;
     const std::string title = foundation::localizedString(plan.hosted->displayNameKey());
+    // With --position, the windows stand one below the other from there.
+    std::optional<std::pair<int, int>> position = plan.position;
     for (std::size_t i = 0; i < plan.families.size(); ++i) {
         const WidgetFamily family = plan.families[i];
         const std::string placeName = family == WidgetFamily::systemSmall ? "small" : "medium";
-        WidgetWindow::Options options{title, placeName, *displaySize(family),
-                                      i == 0 ? plan.position : std::nullopt, context.programName()};
+        const ui::Size points = *displaySize(family);
+        WidgetWindow::Options options{title, placeName, points, position, context.programName()};
+        if (position) {
+            position->second +=
+                static_cast<int>(std::ceil(points.height * scale / primaryMonitorScale())) + kWindowGap;
+        }
         WidgetWindow::Handlers handlers{
             [&context](const std::string& url) {
                 if (const std::optional<std::string> failure = openURL(url)) context.note(*failure);

@@ -23,7 +23,8 @@ std::optional<std::string> schemeOf(const std::string& url) {
     for (std::size_t i = 0; i < colon; ++i) {
         const char c = url[i];
         const bool letter = g_ascii_isalpha(c);
-        if (!letter && (i == 0 || !(g_ascii_isdigit(c) || c == '+' || c == '-' || c == '.'))) return std::nullopt;
+        const bool other = g_ascii_isdigit(c) || c == '+' || c == '-' || c == '.';
+        if (!letter && (i == 0 || !other)) return std::nullopt;
         scheme += g_ascii_tolower(c);
     }
     return scheme;

@@ -55,7 +55,8 @@ void WallClockAlarm::arm() {
         // descriptor becomes readable, so the alarm fires from the loop, not from here), and
         // cancelled when the clock is set, so that the date is looked at again.
         const itimerspec value = date_ ? expiry(*date_) : itimerspec{};
-        if (timerfd_settime(timer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &value, nullptr) == 0) return;
+        const int flags = TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET;
+        if (timerfd_settime(timer_, flags, &value, nullptr) == 0) return;
     }
     if (date_) armFallback();
 }
@@ -63,7 +64,8 @@ void WallClockAlarm::arm() {
 void WallClockAlarm::armFallback() {
     const double milliseconds =
         std::clamp(date_->timeIntervalSince(foundation::Date::now()) * 1000, 0.0, kLongestFallbackWait);
-    fallback_ = timeoutSource(static_cast<guint>(std::ceil(milliseconds)), &WallClockAlarm::fallbackReady, this);
+    fallback_ =
+        timeoutSource(static_cast<guint>(std::ceil(milliseconds)), &WallClockAlarm::fallbackReady, this);
 }
 
 void WallClockAlarm::fireNow() {
@@ -81,9 +83,7 @@ gboolean WallClockAlarm::timerReady(int descriptor, GIOCondition /*condition*/, 
         if (alarm.date_) alarm.fireNow();
     } else if (count < 0 && errno == ECANCELED) {
         // The clock was set: the date may now be past (fire) or still ahead (arm again).
-        if (!alarm.date_) {
-            alarm.arm();
-        } else if (*alarm.date_ <= foundation::Date::now()) {
+        if (alarm.date_ && *alarm.date_ <= foundation::Date::now()) {
             alarm.fireNow();
         } else {
             alarm.arm();

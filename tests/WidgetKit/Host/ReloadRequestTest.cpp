@@ -23,10 +23,6 @@
 #include "WidgetKit/Host/ReloadTriggers.h"
 
 namespace widgetkit {
-
-// The `reload` command, as Commands.h lists it.
-HostStatus requestReload(const CommandContext& context, const ParsedArguments& arguments);
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -67,8 +63,10 @@ class PrivateSessionBus {
                          const_cast<gchar*>("--print-address=1"), nullptr};
         int out = -1;
         GError* error = nullptr;
-        const gboolean started = g_spawn_async_with_pipes(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                                                          nullptr, nullptr, &pid_, nullptr, &out, nullptr, &error);
+        const gboolean started = g_spawn_async_with_pipes(
+            nullptr, argv, nullptr,
+            static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+            nullptr, &pid_, nullptr, &out, nullptr, &error);
         g_free(program);
         if (started == FALSE) {
             g_clear_error(&error);
@@ -128,8 +126,9 @@ class RegisteredHost {
         if (GDBusConnection* connection = g_application_get_dbus_connection(application_)) {
             g_dbus_connection_set_exit_on_close(connection, FALSE);
         }
-        triggers_.emplace(std::vector<std::filesystem::path>{}, home_.path(), application_,
-                          ReloadHandlers{[this](const std::string& reason) { reloads.push_back(reason); }, {}});
+        triggers_.emplace(
+            std::vector<std::filesystem::path>{}, home_.path(), application_,
+            ReloadHandlers{[this](const std::string& reason) { reloads.push_back(reason); }, {}});
     }
     RegisteredHost(const RegisteredHost&) = delete;
     RegisteredHost& operator=(const RegisteredHost&) = delete;
@@ -191,6 +190,52 @@ CommandOutcome runReloadCommand() {
     arguments.command = "reload";
     const HostStatus status = whileServing([&] { return requestReload(context, arguments); });
     return {status, output.out, output.err};
+}
+
+struct ProgramOutcome {
+    std::optional<int> status;  // absent when it did not exit by itself in time
+    std::string out;
+    std::string err;
+};
+
+// Runs the host program with `arguments` while this thread's loop serves the hosts.
+ProgramOutcome runHostProgram(const std::vector<std::string>& arguments) {
+    std::vector<const gchar*> argv{VEXLA_WIDGET_BINARY};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    GSubprocess* process = g_subprocess_newv(
+        argv.data(),
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE),
+        &error);
+    if (process == nullptr) {
+        ProgramOutcome failed{std::nullopt, {}, error->message};
+        g_clear_error(&error);
+        return failed;
+    }
+    struct Finished {
+        bool done = false;
+        gchar* out = nullptr;
+        gchar* err = nullptr;
+    } finished;
+    g_subprocess_communicate_utf8_async(
+        process, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto& into = *static_cast<Finished*>(data);
+            g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &into.out, &into.err, nullptr);
+            into.done = true;
+        },
+        &finished);
+    ProgramOutcome outcome;
+    if (!iterateUntil([&] { return finished.done; }, kDeadline)) g_subprocess_force_exit(process);
+    iterateUntil([&] { return finished.done; }, kDeadline);
+    if (g_subprocess_get_if_exited(process) == TRUE) outcome.status = g_subprocess_get_exit_status(process);
+    outcome.out = finished.out != nullptr ? finished.out : "";
+    outcome.err = finished.err != nullptr ? finished.err : "";
+    g_free(finished.out);
+    g_free(finished.err);
+    g_object_unref(process);
+    return outcome;
 }
 
 class ReloadRequestTest : public ::testing::Test {
@@ -273,20 +318,20 @@ TEST_F(ReloadRequestTest, ANameThatIsNoHostIsNotCounted) {
     ASSERT_NE(connection, nullptr) << error->message;
     g_dbus_connection_set_exit_on_close(connection, FALSE);
     const std::string name = hostApplicationIDPrefix(kProgram) + "p0";
-    GVariant* owned = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "RequestName",
-                                                  g_variant_new("(su)", name.c_str(), 0U), G_VARIANT_TYPE("(u)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    GVariant* owned = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", name.c_str(), 0U), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+        &error);
     ASSERT_NE(owned, nullptr) << error->message;
     g_variant_unref(owned);
 
     const ReloadRequestOutcome outcome = whileServing([] { return requestReloadOfEveryHost(kProgram); });
     EXPECT_EQ(outcome.failure, std::nullopt);
     EXPECT_EQ(outcome.reached, 0);
-    GVariant* released = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                     "org.freedesktop.DBus", "ReleaseName",
-                                                     g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"),
-                                                     G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    GVariant* released =
+        g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "ReleaseName", g_variant_new("(s)", name.c_str()),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     if (released != nullptr) g_variant_unref(released);
     g_object_unref(connection);
 }
@@ -313,9 +358,24 @@ TEST_F(ReloadRequestTest, TheCommandSaysHowManyOrFails) {
     EXPECT_TRUE(iterateUntil([&] { return !host.reloads.empty(); }, kDeadline));
 }
 
+TEST_F(ReloadRequestTest, TheProgramsReloadCommandReachesTheHosts) {
+    const ProgramOutcome none = runHostProgram({"reload"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("vexla-widget: no widget host is running\n"), std::string::npos) << none.err;
+
+    RegisteredHost host(hostApplicationID(kProgram));
+    ASSERT_TRUE(host.registered());
+    const ProgramOutcome one = runHostProgram({"reload"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "1 widget host reloads\n");
+    EXPECT_TRUE(iterateUntil([&] { return !host.reloads.empty(); }, kDeadline));
+    EXPECT_EQ(host.reloads, std::vector<std::string>{"a reload request"});
+}
+
 TEST(ReloadRequestWithoutBusTest, NoSessionBusIsAFailureWithTheReason) {
     const TemporaryFolder folder("reload-bus");
-    const ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (folder.path() / "none").string());
+    const ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS",
+                                    "unix:path=" + (folder.path() / "none").string());
     const ReloadRequestOutcome outcome = requestReloadOfEveryHost(kProgram);
     EXPECT_EQ(outcome.reached, 0);
     ASSERT_TRUE(outcome.failure.has_value());

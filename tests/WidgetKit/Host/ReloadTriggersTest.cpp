@@ -103,7 +103,7 @@ TEST(ReloadTriggersTest, SignalsReloadOrStop) {
     const TemporaryFolder home("reload-home");
     for (const auto& c : cases) {
         Recorded recorded;
-        ReloadTriggers triggers({}, home.path(), nullptr, recorded.handlers());
+        const ReloadTriggers triggers({}, home.path(), nullptr, recorded.handlers());
         ASSERT_EQ(kill(getpid(), c.signal), 0);
         EXPECT_TRUE(iterateUntil([&] { return !recorded.reloads.empty() || recorded.stops > 0; }, kDeadline))
             << strsignal(c.signal);
@@ -131,19 +131,22 @@ TEST(ReloadTriggersTest, AReloadDuringAReloadComesAfterIt) {
     triggers.reloadAt(Date::now().addingTimeInterval(-1));
     ASSERT_TRUE(iterateUntil([&] { return recorded.reloads.size() == 2; }, kDeadline));
     iterateFor(kQuiet);
-    EXPECT_EQ(steps, (std::vector<std::string>{"enter the reload date", "leave the reload date", "enter SIGHUP",
-                                                "leave SIGHUP"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"enter the reload date", "leave the reload date",
+                                               "enter SIGHUP", "leave SIGHUP"}));
 }
 
 // A home whose widget reads Library/Application Support/Vexla, watched from the start of a test.
 class FolderWatchTest : public ::testing::Test {
   protected:
-    [[nodiscard]] fs::path folder() const { return home_.path() / "Library" / "Application Support" / "Vexla"; }
+    [[nodiscard]] fs::path folder() const {
+        return home_.path() / "Library" / "Application Support" / "Vexla";
+    }
     [[nodiscard]] const fs::path& home() const { return home_.path(); }
     [[nodiscard]] std::string reason() const { return "a change in '" + folder().string() + "'"; }
 
     void watch() {
-        triggers_ = std::make_unique<ReloadTriggers>(std::vector{folder()}, home(), nullptr, recorded.handlers());
+        triggers_ =
+            std::make_unique<ReloadTriggers>(std::vector{folder()}, home(), nullptr, recorded.handlers());
     }
     void stopWatching() { triggers_.reset(); }
 
@@ -158,7 +161,7 @@ TEST_F(FolderWatchTest, ChangesInTheFolderReloadOncePerBurstAndOthersNever) {
     using Step = std::function<void(const fs::path& home, const fs::path& folder)>;
     const struct {
         const char* why;
-        bool folderBefore;  // the folder, with a widget.json, exists before the watch starts
+        bool folderBefore;        // the folder, with a widget.json, exists before the watch starts
         std::vector<Step> steps;  // 50 ms apart
         std::size_t reloads;
     } cases[] = {
@@ -172,18 +175,22 @@ TEST_F(FolderWatchTest, ChangesInTheFolderReloadOncePerBurstAndOthersNever) {
         {"the folders made one by one, then the file",
          false,
          {[](const fs::path& home, const fs::path&) { fs::create_directory(home / "Library"); },
-          [](const fs::path& home, const fs::path&) { fs::create_directory(home / "Library/Application Support"); },
+          [](const fs::path& home, const fs::path&) {
+              fs::create_directory(home / "Library/Application Support");
+          },
           [](const fs::path&, const fs::path& folder) { fs::create_directory(folder); },
           [](const fs::path&, const fs::path& folder) { write(folder / "widget.json", "{}"); }},
          1},
         {"the folder moved in whole",
          false,
          {[](const fs::path& home, const fs::path& folder) {
-             fs::create_directories(home / "staging" / "Vexla");
-             write(home / "staging" / "Vexla" / "widget.json", "{}");
-             fs::create_directories(folder.parent_path());
-         },
-          [](const fs::path& home, const fs::path& folder) { fs::rename(home / "staging" / "Vexla", folder); }},
+              fs::create_directories(home / "staging" / "Vexla");
+              write(home / "staging" / "Vexla" / "widget.json", "{}");
+              fs::create_directories(folder.parent_path());
+          },
+          [](const fs::path& home, const fs::path& folder) {
+              fs::rename(home / "staging" / "Vexla", folder);
+          }},
          1},
         {"two writes 50 ms apart",
          true,
@@ -201,7 +208,10 @@ TEST_F(FolderWatchTest, ChangesInTheFolderReloadOncePerBurstAndOthersNever) {
          true,
          {[](const fs::path&, const fs::path& folder) { fs::remove(folder / "widget.json"); }},
          1},
-        {"a file in the home", true, {[](const fs::path& home, const fs::path&) { write(home / "notes", "x"); }}, 0},
+        {"a file in the home",
+         true,
+         {[](const fs::path& home, const fs::path&) { write(home / "notes", "x"); }},
+         0},
         {"a file in the home while the folder is missing",
          false,
          {[](const fs::path& home, const fs::path&) { write(home / "notes", "x"); }},

@@ -142,8 +142,9 @@ class ExtensionConfinementTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!widgetkit::landlock::kernelABI()) GTEST_SKIP() << "Landlock is not available on this kernel";
-        if (SANDBOX_HAS_SANITIZER)
+        if (SANDBOX_HAS_SANITIZER) {
             GTEST_SKIP() << "a preloaded library cannot come ahead of a sanitizer's runtime";
+        }
         if (!user_.available()) GTEST_SKIP() << "needs root to run the host as a throwaway user";
         binary_ = user_.install(kBinary);
         probe_ = binary_.parent_path() / "hostile-probe.so";

@@ -76,8 +76,9 @@ TEST(SandboxStartupTest, TheExtensionWritesNowhereAndKeepsTheFilterWhateverItsEn
         const TemporaryFolder executableFolder("vexla-extension-bin");
         const TemporaryFolder writable("vexla-extension-out");
         fs::permissions(writable.path(), fs::perms::all);
-        if (c.entitlements)
+        if (c.entitlements) {
             std::ofstream(executableFolder.path() / "VexlaWidget.entitlements") << *c.entitlements;
+        }
         const auto child = hardening::runInChild(
             [&] {
                 const auto outcome = widgetkit::enterExtensionSandbox(executableFolder.path());

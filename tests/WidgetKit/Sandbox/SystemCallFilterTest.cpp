@@ -209,8 +209,9 @@ TEST(SystemCallFilterTest, AnotherArchitecturesCallEndsTheProcess) {
                     const rlimit noCore{0, 0};
                     setrlimit(RLIMIT_CORE, &noCore);
                     std::string failure;
-                    if (filtered && !widgetkit::installSystemCallFilter(&failure))
+                    if (filtered && !widgetkit::installSystemCallFilter(&failure)) {
                         return "not installed: " + failure;
+                    }
                     return std::to_string(c.call() == getpid());
                 },
                 std::chrono::seconds(20));

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "Foundation/Unreachable.h"
+
 namespace widgetkit {
 namespace {
 
@@ -28,29 +30,44 @@ struct VariantDeleter {
 };
 using Variant = std::unique_ptr<GVariant, VariantDeleter>;
 
-// What the portal's value says: 1 prefers dark, 2 light; 0, any other number and any other type (the
-// peer may send anything) state no preference. Read wraps the value in one more variant than ReadOne
-// and the signal do.
-std::optional<ui::ColorScheme> preferenceIn(GVariant* value) {
+// What a value of the portal's says: 1 prefers dark, 2 light, 0 (and any number it may add) states
+// no preference; any other type (the peer may send anything) is no value of this setting. Read wraps
+// the value in one more variant than ReadOne and the signal do.
+enum class PortalValue { dark, light, noPreference, invalid };
+
+PortalValue portalValue(GVariant* value) {
     Variant inner(g_variant_ref(value));
     for (int depth = 0; depth < 2 && g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_VARIANT); ++depth) {
         inner.reset(g_variant_get_variant(inner.get()));
     }
-    if (!g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32)) return std::nullopt;
+    if (!g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_UINT32)) return PortalValue::invalid;
     switch (g_variant_get_uint32(inner.get())) {
         case 1:
-            return ui::ColorScheme::dark;
+            return PortalValue::dark;
         case 2:
-            return ui::ColorScheme::light;
+            return PortalValue::light;
         default:
-            return std::nullopt;
+            return PortalValue::noPreference;
     }
 }
 
+std::optional<ui::ColorScheme> preference(PortalValue value) {
+    switch (value) {
+        case PortalValue::dark:
+            return ui::ColorScheme::dark;
+        case PortalValue::light:
+            return ui::ColorScheme::light;
+        case PortalValue::noPreference:
+        case PortalValue::invalid:
+            return std::nullopt;
+    }
+    foundation::unreachable("portal value");
+}
+
 // A reply of type (v).
-std::optional<ui::ColorScheme> preferenceInReply(GVariant* reply) {
+PortalValue portalValueInReply(GVariant* reply) {
     const Variant value(g_variant_get_child_value(reply, 0));
-    return preferenceIn(value.get());
+    return portalValue(value.get());
 }
 
 // An older portal has Read only.
@@ -130,7 +147,8 @@ void DesktopColorScheme::State::followPortal() {
 
     // Subscribed before the first read, so that no change falls between the two.
     subscription = g_dbus_connection_signal_subscribe(
-        bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kAppearance, G_DBUS_SIGNAL_FLAGS_NONE,
+        bus, kPortalName, kSettingsInterface, "SettingChanged", kPortalPath, kAppearance,
+        G_DBUS_SIGNAL_FLAGS_NONE,
         +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
             gpointer data) {
             if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)"))) return;
@@ -140,21 +158,24 @@ void DesktopColorScheme::State::followPortal() {
             g_variant_get(parameters, "(&s&sv)", &nameSpace, &key, &rawValue);
             const Variant value(rawValue);
             if (g_strcmp0(nameSpace, kAppearance) != 0 || g_strcmp0(key, kColorSchemeKey) != 0) return;
+            // A value that is none of this setting's changes nothing.
+            const PortalValue said = portalValue(value.get());
+            if (said == PortalValue::invalid) return;
             auto* state = static_cast<State*>(data);
-            state->portalPreference = preferenceIn(value.get());
+            state->portalPreference = preference(said);
             state->update();
         },
         this, nullptr);
 
     for (const char* method : {"ReadOne", "Read"}) {
         raw = nullptr;
-        const Variant reply(g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, kSettingsInterface, method,
-                                                        g_variant_new("(ss)", kAppearance, kColorSchemeKey),
-                                                        G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-                                                        kPortalTimeoutMilliseconds, cancellable, &raw));
+        const Variant reply(g_dbus_connection_call_sync(
+            bus, kPortalName, kPortalPath, kSettingsInterface, method,
+            g_variant_new("(ss)", kAppearance, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
+            G_DBUS_CALL_FLAGS_NONE, kPortalTimeoutMilliseconds, cancellable, &raw));
         const Error error(raw);
         if (reply) {
-            portalPreference = preferenceInReply(reply.get());
+            portalPreference = preference(portalValueInReply(reply.get()));
             return;
         }
         // A portal being started for us may take longer than a first answer can wait.
@@ -169,8 +190,8 @@ void DesktopColorScheme::State::followPortal() {
 void DesktopColorScheme::State::readPortalLater(const char* method) {
     g_dbus_connection_call(
         bus, kPortalName, kPortalPath, kSettingsInterface, method,
-        g_variant_new("(ss)", kAppearance, kColorSchemeKey), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1,
-        cancellable,
+        g_variant_new("(ss)", kAppearance, kColorSchemeKey), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+        -1, cancellable,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             GError* raw = nullptr;
             const Variant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw));
@@ -178,7 +199,7 @@ void DesktopColorScheme::State::readPortalLater(const char* method) {
             // Cancelled: the state is gone.
             if (!reply) return;
             auto* state = static_cast<State*>(data);
-            state->portalPreference = preferenceInReply(reply.get());
+            state->portalPreference = preference(portalValueInReply(reply.get()));
             state->update();
         },
         this);
@@ -204,6 +225,8 @@ DesktopColorScheme::DesktopColorScheme(DesktopColorScheme&&) noexcept = default;
 DesktopColorScheme& DesktopColorScheme::operator=(DesktopColorScheme&&) noexcept = default;
 DesktopColorScheme::~DesktopColorScheme() = default;
 
-ui::ColorScheme DesktopColorScheme::current() const { return state_->current; }
+ui::ColorScheme DesktopColorScheme::current() const {
+    return state_->current;
+}
 
 }  // namespace widgetkit

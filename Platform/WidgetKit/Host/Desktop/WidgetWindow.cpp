@@ -5,6 +5,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,18 @@ bool isX11(GdkDisplay* display) {
 #endif
 }
 
+// Whether the compositor offers the layer shell. Asked of the registry first: the library's own
+// check warns on stderr where it is missing, as on most desktops.
+bool hasLayerShell(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+    return GDK_IS_WAYLAND_DISPLAY(display) &&
+           gdk_wayland_display_query_registry(display, "zwlr_layer_shell_v1") && gtk_layer_is_supported();
+#else
+    (void)display;
+    return false;
+#endif
+}
+
 // Whether a window at `place` would start on one of the display's monitors: a saved place from
 // another monitor layout is not one to restore.
 bool isOnMonitor(GdkDisplay* display, WindowPlace place) {
@@ -42,7 +57,9 @@ bool isOnMonitor(GdkDisplay* display, WindowPlace place) {
     return false;
 }
 
-int logicalLength(int pixels, int scale) { return (pixels + scale - 1) / std::max(scale, 1); }
+int logicalLength(int pixels, int scale) {
+    return (pixels + scale - 1) / std::max(scale, 1);
+}
 
 int logicalLength(double points) {
     return std::isfinite(points) && points > 0 ? static_cast<int>(std::min(std::ceil(points), 32767.0)) : 1;
@@ -107,6 +124,8 @@ struct WidgetWindow::State {
 
 WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers givenHandlers)
     : options(std::move(givenOptions)), handlers(std::move(givenHandlers)) {
+    // GTK's start has set the class to the program name capitalised; the desktop entry names it as is.
+    if (!options.program.empty()) gdk_set_program_class(options.program.c_str());
     window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_object_ref(window);
     if (app != nullptr) gtk_window_set_application(window, app);
@@ -118,7 +137,7 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     screen = gtk_widget_get_screen(GTK_WIDGET(window));
     x11 = isX11(display);
-    layerShell = !x11 && gtk_layer_is_supported();
+    layerShell = hasLayerShell(display);
 
     // The visual is fixed at realisation; where no compositor runs, the shape cuts the corners.
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
@@ -177,10 +196,9 @@ WidgetWindow::State::~State() {
 }
 
 void WidgetWindow::State::connectSignals() {
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         static_cast<State*>(data)->destroyed = true;
-                     }),
-                     this);
+    g_signal_connect(
+        window, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<State*>(data)->destroyed = true; }), this);
     g_signal_connect(window, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) {
                          static_cast<State*>(data)->configured();
                          return gboolean{FALSE};
@@ -195,7 +213,8 @@ void WidgetWindow::State::connectSignals() {
                          return gboolean{TRUE};
                      }),
                      this);
-    g_signal_connect(area, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) {
+    g_signal_connect(area, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) {
                          static_cast<State*>(data)->press(*event);
                          return gboolean{TRUE};
                      }),
@@ -206,15 +225,15 @@ void WidgetWindow::State::connectSignals() {
                          return gboolean{TRUE};
                      }),
                      this);
-    g_signal_connect(area, "motion-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, gpointer data) {
+    g_signal_connect(area, "motion-notify-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, gpointer data) {
                          static_cast<State*>(data)->motion(*event);
                          return gboolean{TRUE};
                      }),
                      this);
-    compositedHandler = g_signal_connect(screen, "composited-changed", G_CALLBACK(+[](GdkScreen*, gpointer data) {
-                                             static_cast<State*>(data)->reshape();
-                                         }),
-                                         this);
+    compositedHandler = g_signal_connect(
+        screen, "composited-changed",
+        G_CALLBACK(+[](GdkScreen*, gpointer data) { static_cast<State*>(data)->reshape(); }), this);
 }
 
 void WidgetWindow::State::present() {
@@ -248,8 +267,8 @@ void WidgetWindow::State::rebuildPicture() {
     dropPicture();
     if (!content.hasValidPicture()) return;
     picture = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(content.pixels.data()),
-                                                  CAIRO_FORMAT_ARGB32, content.pixelWidth, content.pixelHeight,
-                                                  content.pixelStride);
+                                                  CAIRO_FORMAT_ARGB32, content.pixelWidth,
+                                                  content.pixelHeight, content.pixelStride);
     if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(picture);
         picture = nullptr;
@@ -266,7 +285,8 @@ void WidgetWindow::State::fitSize() {
         gtk_widget_set_size_request(area, logicalLength(content.pixelWidth, scale),
                                     logicalLength(content.pixelHeight, scale));
     } else {
-        gtk_widget_set_size_request(area, logicalLength(options.points.width), logicalLength(options.points.height));
+        gtk_widget_set_size_request(area, logicalLength(options.points.width),
+                                    logicalLength(options.points.height));
     }
 }
 
@@ -323,7 +343,9 @@ void WidgetWindow::State::release(const GdkEventButton& event) {
 void WidgetWindow::State::motion(const GdkEventMotion& event) {
     const bool overLink = content.hasLinkAt(pointAt(event.x, event.y));
     if (overLink != showsLinkCursor) {
-        if (overLink && linkCursor == nullptr) linkCursor = gdk_cursor_new_from_name(gtk_widget_get_display(area), "pointer");
+        if (overLink && linkCursor == nullptr) {
+            linkCursor = gdk_cursor_new_from_name(gtk_widget_get_display(area), "pointer");
+        }
         gdk_window_set_cursor(gtk_widget_get_window(area), overLink ? linkCursor : nullptr);
         showsLinkCursor = overLink;
     }
@@ -349,12 +371,15 @@ void WidgetWindow::State::configured() {
     if (now == place) return;
     place = now;
     if (saveTimer != 0) g_source_remove(saveTimer);
-    saveTimer = g_timeout_add(kSaveDelayMilliseconds, +[](gpointer data) {
-        auto* state = static_cast<State*>(data);
-        state->saveTimer = 0;
-        state->savePlace();
-        return gboolean{G_SOURCE_REMOVE};
-    }, this);
+    saveTimer = g_timeout_add(
+        kSaveDelayMilliseconds,
+        +[](gpointer data) {
+            auto* state = static_cast<State*>(data);
+            state->saveTimer = 0;
+            state->savePlace();
+            return gboolean{G_SOURCE_REMOVE};
+        },
+        this);
 }
 
 void WidgetWindow::State::savePlace() {
@@ -385,8 +410,12 @@ void WidgetWindow::show(WindowContent content) {
     if (!state_->presented) state_->present();
 }
 
-int WidgetWindow::monitorScale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(state_->window)); }
+int WidgetWindow::monitorScale() const {
+    return gtk_widget_get_scale_factor(GTK_WIDGET(state_->window));
+}
 
-GtkWindow* WidgetWindow::window() const { return state_->window; }
+GtkWindow* WidgetWindow::window() const {
+    return state_->window;
+}
 
 }  // namespace widgetkit

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,10 +10,6 @@
 
 #include "UI/Geometry.h"
 #include "WidgetKit/Host/Desktop/WindowContent.h"
-
-// GTK's own declarations, so that includers need not see GTK's headers.
-typedef struct _GtkApplication GtkApplication;  // NOLINT(modernize-use-using)
-typedef struct _GtkWindow GtkWindow;            // NOLINT(modernize-use-using)
 
 namespace widgetkit {
 

@@ -37,6 +37,8 @@ std::optional<std::string> WindowContent::urlAt(ui::Point point) const {
     return widgetURL;
 }
 
-bool WindowContent::hasLinkAt(ui::Point point) const { return innermostLinkAt(links, point) != nullptr; }
+bool WindowContent::hasLinkAt(ui::Point point) const {
+    return innermostLinkAt(links, point) != nullptr;
+}
 
 }  // namespace widgetkit

@@ -26,7 +26,7 @@ struct WindowContent {
     std::string pixels;
     double scale = 1;  // device pixels per point of the picture
 
-    std::vector<WindowLink> links;        // innermost last
+    std::vector<WindowLink> links;         // innermost last
     std::optional<std::string> widgetURL;  // opened by a click anywhere else
 
     // Whether the pixels fill the picture's size at its stride, in a form Cairo takes as it is. A

@@ -32,7 +32,9 @@ using Error = std::unique_ptr<GError, ErrorDeleter>;
 
 // A key file group name: not empty, no brackets, no control characters, valid UTF-8.
 bool isGroupName(const std::string& name) {
-    if (name.empty() || !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) return false;
+    if (name.empty() || !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
+        return false;
+    }
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f || c == '[' || c == ']') return false;

@@ -1,0 +1,154 @@
+#include "WidgetKit/Host/Desktop/WindowPlaces.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "Support/ChildProcess.h"
+#include "Support/HostProcess.h"
+#include "Support/TemporaryFolder.h"
+
+namespace widgetkit {
+namespace {
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class WindowPlacesTest : public ::testing::Test {
+  protected:
+    TemporaryFolder folder_{"window-places"};
+    std::filesystem::path file_ = folder_.path() / "vexla-widget" / "windows.ini";
+    WindowPlaces places_{file_};
+};
+
+TEST_F(WindowPlacesTest, KeepsEachPlaceUnderItsNameInOneAtomicReplacement) {
+    EXPECT_EQ(places_.saved("small"), std::nullopt);
+    // The folder is made as needed.
+    EXPECT_EQ(places_.save("small", {120, -40}), std::nullopt);
+    EXPECT_EQ(places_.save("medium", {32, 218}), std::nullopt);
+    EXPECT_EQ(places_.save("small", {121, 7}), std::nullopt);
+    EXPECT_EQ(places_.saved("small"), (WindowPlace{121, 7}));
+    EXPECT_EQ(places_.saved("medium"), (WindowPlace{32, 218}));
+    EXPECT_EQ(places_.saved("large"), std::nullopt);
+    EXPECT_EQ(folderEntries(file_.parent_path()), std::vector<std::string>{"windows.ini"});
+    EXPECT_EQ(host_process::fileContents(file_), "[small]\nx=121\ny=7\n\n[medium]\nx=32\ny=218\n");
+}
+
+TEST_F(WindowPlacesTest, KeepsWhatElseTheFileHolds) {
+    writeFile(file_, "# placed by hand\n[medium]\nx=5\ny=6\nnote=kept\n");
+    EXPECT_EQ(places_.save("small", {1, 2}), std::nullopt);
+    const std::string text = host_process::fileContents(file_);
+    EXPECT_NE(text.find("# placed by hand\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[medium]\nx=5\ny=6\nnote=kept\n"), std::string::npos) << text;
+    EXPECT_EQ(places_.saved("small"), (WindowPlace{1, 2}));
+}
+
+TEST_F(WindowPlacesTest, AnEntryItDidNotWriteIsNoPlace) {
+    const struct {
+        const char* text;
+        const char* why;
+    } cases[] = {
+        {"[small]\nx=10\n", "no y"},
+        {"[small]\nx=ten\ny=10\n", "not a number"},
+        {"[small]\nx=10.5\ny=10\n", "not an integer"},
+        {"[small]\nx=40000\ny=10\n", "past the largest X11 coordinate"},
+        {"[small]\nx=-2147483648\ny=10\n", "the least integer"},
+        {"[small]\nx=99999999999999999999\ny=10\n", "beyond any integer"},
+        {"x=1\ny=2\n", "no group"},
+        {"\xff\xfe[small]\nx=1\ny=2\n", "not UTF-8"},
+        {"[Small]\nx=1\ny=2\n", "another name"},
+    };
+    for (const auto& entry : cases) {
+        writeFile(file_, entry.text);
+        EXPECT_EQ(places_.saved("small"), std::nullopt) << entry.why;
+    }
+    // A file that does not parse is replaced by one that does.
+    writeFile(file_, "not a key file\n");
+    EXPECT_EQ(places_.save("small", {3, 4}), std::nullopt);
+    EXPECT_EQ(places_.saved("small"), (WindowPlace{3, 4}));
+}
+
+TEST_F(WindowPlacesTest, ANameThatCannotBeAGroupIsRefused) {
+    for (const std::string& name :
+         std::vector<std::string>{"", "[small]", "sm]all", "line\nbreak", "\xc3\x28"}) {
+        EXPECT_NE(places_.save(name, {1, 1}), std::nullopt) << name;
+        EXPECT_EQ(places_.saved(name), std::nullopt) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file_));
+}
+
+TEST_F(WindowPlacesTest, SayWhyAPlaceCouldNotBeSaved) {
+    // A file where the folder should be.
+    writeFile(folder_.path() / "blocked", "");
+    const WindowPlaces blocked(folder_.path() / "blocked" / "windows.ini");
+    const auto failure = blocked.save("small", {1, 1});
+    ASSERT_TRUE(failure);
+    EXPECT_NE(failure->find((folder_.path() / "blocked" / "windows.ini").string()), std::string::npos)
+        << *failure;
+    // A folder where the file should be.
+    std::filesystem::create_directories(file_);
+    EXPECT_NE(places_.save("small", {1, 1}), std::nullopt);
+    EXPECT_EQ(places_.saved("small"), std::nullopt);
+}
+
+TEST(WindowPlacesFile, FollowsTheBaseDirectoryRules) {
+    struct Case {
+        std::optional<std::string> configHome;
+        std::string program;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {"/x/config", "vexla-widget", "/x/config/vexla-widget/windows.ini"},
+        {std::nullopt, "vexla-widget", "/home/u/.config/vexla-widget/windows.ini"},
+        {"", "vexla-widget", "/home/u/.config/vexla-widget/windows.ini"},
+        {"relative/config", "vexla-widget", "/home/u/.config/vexla-widget/windows.ini"},
+        {"/x/config", "", std::nullopt},
+        {"/x/config", "..", std::nullopt},
+        {"/x/config", "a/b", std::nullopt},
+    };
+    for (const Case& entry : cases) {
+        // The environment is the child's own.
+        const auto result = hardening::runInChild(
+            [&] {
+                setenv("HOME", "/home/u", 1);
+                if (entry.configHome) {
+                    setenv("XDG_CONFIG_HOME", entry.configHome->c_str(), 1);
+                } else {
+                    unsetenv("XDG_CONFIG_HOME");
+                }
+                const auto places = WindowPlaces::forProgram(entry.program);
+                return places ? places->file().string() : std::string("(none)");
+            },
+            std::chrono::milliseconds(10000));
+        EXPECT_EQ(result.out, entry.file.value_or("(none)"))
+            << entry.configHome.value_or("(unset)") << " " << entry.program;
+    }
+}
+
+TEST(WindowPlace, TheAskedForPlaceWinsThenTheSavedOneThenTheDefault) {
+    const WindowPlace asked{1, 2};
+    const WindowPlace saved{3, 4};
+    const WindowPlace fallback{5, 6};
+    EXPECT_EQ(chooseWindowPlace(asked, saved, fallback), asked);
+    EXPECT_EQ(chooseWindowPlace(std::nullopt, saved, fallback), saved);
+    EXPECT_EQ(chooseWindowPlace(std::nullopt, std::nullopt, fallback), fallback);
+}
+
+TEST(WindowPlace, EachDefaultPlaceIsBelowTheOneBefore) {
+    DefaultWindowPlaces defaults;
+    EXPECT_EQ(defaults.take({170, 170}), (WindowPlace{32, 32}));
+    EXPECT_EQ(defaults.take({364, 170}), (WindowPlace{32, 32 + 170 + DefaultWindowPlaces::kGap}));
+    // A size that is no length takes no room.
+    EXPECT_EQ(defaults.take({1, -1}), (WindowPlace{32, 32 + 2 * (170 + DefaultWindowPlaces::kGap)}));
+    EXPECT_EQ(defaults.take({1, 0.5}),
+              (WindowPlace{32, 32 + 2 * (170 + DefaultWindowPlaces::kGap) + DefaultWindowPlaces::kGap}));
+}
+
+}  // namespace
+}  // namespace widgetkit
