@@ -159,6 +159,18 @@ class DesktopWindowTest : public ::testing::Test {
         return readPNG(out);
     }
 
+    // Whether the window shows what `render` draws. Both read the free space live, and other programs
+    // write to the disk meanwhile: a difference is looked at again, both drawn afresh.
+    bool showsWhatRenderDraws(const std::string& window, const std::vector<std::string>& drawing) const {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto expected = rendered(drawing);
+            const auto screen = server_->screenshot(window);
+            if (expected && screen && differingOpaquePixels(*expected, *screen) == 0) return true;
+            std::this_thread::sleep_for(300ms);
+        }
+        return false;
+    }
+
     std::string recordedURLs() const {
         std::ifstream in(recorded_);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -198,17 +210,7 @@ TEST_F(DesktopWindowTest, TheWindowIsTheWidgetPixelForPixelTitledAndClassed) {
     EXPECT_NE(server_->property(*window, "WM_NAME").value_or("").find("\"Mac Health\""), std::string::npos);
     EXPECT_NE(server_->property(*window, "WM_CLASS").value_or("").find("\"vexla-widget\""), std::string::npos);
 
-    const auto expected = rendered(drawing);
-    ASSERT_TRUE(expected);
-    // The free space is read live by each: allow one retry should the disk have changed between.
-    bool same = false;
-    for (int attempt = 0; attempt < 3 && !same; ++attempt) {
-        const auto screen = server_->screenshot(*window);
-        ASSERT_TRUE(screen);
-        same = differingOpaquePixels(*expected, *screen) == 0;
-        if (!same) std::this_thread::sleep_for(300ms);
-    }
-    EXPECT_TRUE(same) << "the window does not show what render draws";
+    EXPECT_TRUE(showsWhatRenderDraws(*window, drawing)) << "the window does not show what render draws";
 
     // Stopped, it leaves no process behind: neither the host nor its extension.
     ASSERT_TRUE(shown->signal(SIGTERM));
@@ -234,29 +236,28 @@ TEST_F(DesktopWindowTest, AClickOpensTheLinkUnderThePointerElseTheWidgetURL) {
 }
 
 TEST_F(DesktopWindowTest, ANewSnapshotShowsWithinTwoSecondsWithNoCommand) {
-    // What the snapshot looks like, drawn first; then no Vexla folder at all when the window starts.
+    // No Vexla folder at all when the window starts: it shows the empty state.
     const std::vector<std::string> drawing{"--family", "small", "--scale", "1", "--appearance", "dark"};
-    saveSnapshot(kSnapshot);
-    const auto expected = rendered(drawing);
-    ASSERT_TRUE(expected);
-    fs::remove_all(user_.home() / "Library");
-
     const auto shown = show(drawing);
     ASSERT_NE(shown, nullptr);
     const auto window = server_->findWindow("vexla-widget");
     ASSERT_TRUE(window) << shown->unread(BackgroundProgram::Stream::err);
     const auto first = shown->readLine(BackgroundProgram::Stream::err, 10s);
     ASSERT_TRUE(first && first->find("the empty state") != std::string::npos) << first.value_or("no status line");
+    ASSERT_TRUE(eventually([&] { return server_->screenshot(*window).has_value(); }, 5s));
+    const auto empty = server_->screenshot(*window);
+    ASSERT_TRUE(showsWhatRenderDraws(*window, drawing));
 
+    // Saved by the application, the snapshot is on the screen soon after, with no command.
     saveSnapshot(kSnapshot);
-    const bool shownInTime = eventually(
+    const bool changed = eventually(
         [&] {
             const auto screen = server_->screenshot(*window);
-            return screen && differingOpaquePixels(*expected, *screen) == 0;
+            return screen && screen->pixels != empty->pixels;
         },
         kNewSnapshotDeadline);
-    EXPECT_TRUE(shownInTime) << "the window did not show the new snapshot in time: "
-                             << shown->unread(BackgroundProgram::Stream::err);
+    EXPECT_TRUE(changed) << "the window did not change in time: " << shown->unread(BackgroundProgram::Stream::err);
+    EXPECT_TRUE(showsWhatRenderDraws(*window, drawing)) << "the window does not show the new snapshot";
 }
 
 TEST(DesktopReloadTest, ReloadReachesARunningHostAndNoneIsAnError) {

@@ -28,9 +28,6 @@ namespace widgetkit {
 
 namespace {
 
-// The space between windows placed one below the other, in pixels of the screen.
-constexpr int kWindowGap = 16;
-
 // Everything `show` needs, checked before a display is opened.
 struct ShowPlan {
     const HostedWidget* hosted = nullptr;
@@ -183,16 +180,17 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
     std::vector<HostedInstance> instances;
     const std::string title = foundation::localizedString(plan.hosted->displayNameKey());
     // With --position, the windows stand one below the other from there.
+    // Without, or without a saved place, they stack from the top left.
     std::optional<std::pair<int, int>> position = plan.position;
+    DefaultWindowPlaces defaults;
     for (std::size_t i = 0; i < plan.families.size(); ++i) {
         const WidgetFamily family = plan.families[i];
         const std::string placeName = family == WidgetFamily::systemSmall ? "small" : "medium";
         const ui::Size points = *displaySize(family);
-        WidgetWindow::Options options{title, placeName, points, position, context.programName()};
-        if (position) {
-            position->second +=
-                static_cast<int>(std::ceil(points.height * scale / primaryMonitorScale())) + kWindowGap;
-        }
+        const double pixelsPerPoint = scale / primaryMonitorScale();
+        const ui::Size onScreen{std::ceil(points.width * pixelsPerPoint), std::ceil(points.height * pixelsPerPoint)};
+        WidgetWindow::Options options{title, placeName, points, position, context.programName(), defaults.take(onScreen)};
+        if (position) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
         WidgetWindow::Handlers handlers{
             [&context](const std::string& url) {
                 if (const std::optional<std::string> failure = openURL(url)) context.note(*failure);

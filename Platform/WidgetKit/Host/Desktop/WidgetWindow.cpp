@@ -168,16 +168,14 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_container_add(GTK_CONTAINER(window), area);
 
-    // 1. Asked for, 2. saved (when it is still on a monitor), 3. below the windows placed before.
+    // 1. Asked for, 2. saved (when it is still on a monitor), 3. the caller's fallback.
     places = WindowPlaces::forProgram(options.program);
     std::optional<WindowPlace> saved;
     if (places) saved = places->saved(options.placeName);
     if (saved && !isOnMonitor(display, *saved)) saved.reset();
     std::optional<WindowPlace> requested;
     if (options.position) requested = WindowPlace{options.position->first, options.position->second};
-    static DefaultWindowPlaces defaults;
-    const WindowPlace fallback = requested || saved ? WindowPlace{} : defaults.take(options.points);
-    place = chooseWindowPlace(requested, saved, fallback);
+    place = chooseWindowPlace(requested, saved, options.fallback);
 
     fitSize();
     connectSignals();

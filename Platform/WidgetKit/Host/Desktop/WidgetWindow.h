@@ -10,6 +10,7 @@
 
 #include "UI/Geometry.h"
 #include "WidgetKit/Host/Desktop/WindowContent.h"
+#include "WidgetKit/Host/Desktop/WindowPlaces.h"
 
 namespace widgetkit {
 
@@ -28,6 +29,9 @@ class WidgetWindow {
         ui::Size points;        // the widget's size, for the window's size before a picture comes
         std::optional<std::pair<int, int>> position;  // wins over the saved place
         std::string program;  // the program's name: its layer shell namespace and config folder
+        // Where the window goes when neither `position` nor a saved place says (see
+        // DefaultWindowPlaces, which stacks a program's windows).
+        WindowPlace fallback = DefaultWindowPlaces::kFirst;
     };
     struct Handlers {
         std::function<void(const std::string& url)> open;
