@@ -136,7 +136,8 @@ TEST(CommandLine, DescribePrintsTheDeclaration) {
     // it, and under its system-call filter everywhere.
     const std::optional<int> abi = widgetkit::landlock::kernelABI();
     const std::string sandbox =
-        abi ? "landlock-abi-" + std::to_string(std::min(*abi, widgetkit::landlock::kHighestKnownABI)) + "+seccomp"
+        abi ? "landlock-abi-" + std::to_string(std::min(*abi, widgetkit::landlock::kHighestKnownABI)) +
+                  "+seccomp"
             : "seccomp";
     EXPECT_EQ(run.out, R"({"kind":"VexlaHealth","displayName":"Mac Health",)"
                        R"("description":"Your Mac's health score, free space and the junk Vexla can clean.",)"

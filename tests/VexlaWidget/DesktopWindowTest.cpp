@@ -66,7 +66,8 @@ std::optional<Picture> readPNG(const fs::path& file) {
     const int stride = cairo_image_surface_get_stride(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     for (int y = 0; y < picture.height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
     }
     cairo_surface_destroy(surface);
@@ -129,10 +130,11 @@ class DesktopWindowTest : public ::testing::Test {
     // No session bus: GLib would autolaunch one for the display otherwise, a bus that belongs to the X
     // session and outlives the host, as a desktop's bus does. `reload` is tested on a bus of its own.
     std::vector<std::string> environment() const {
-        return server_->environment({"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (user_.scratch() / "no-bus").string(),"HOME=" + user_.home().string(),
-                                     "XDG_CONFIG_HOME=" + (user_.home() / ".config").string(),
-                                     "XDG_DATA_HOME=" + (user_.home() / ".local/share").string(),
-                                     "XDG_DATA_DIRS=/nonexistent", "NO_AT_BRIDGE=1", "GDK_BACKEND=x11"});
+        return server_->environment(
+            {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (user_.scratch() / "no-bus").string(),
+             "HOME=" + user_.home().string(), "XDG_CONFIG_HOME=" + (user_.home() / ".config").string(),
+             "XDG_DATA_HOME=" + (user_.home() / ".local/share").string(), "XDG_DATA_DIRS=/nonexistent",
+             "NO_AT_BRIDGE=1", "GDK_BACKEND=x11"});
     }
 
     std::vector<std::string> asUser(std::vector<std::string> argv) const {
@@ -160,13 +162,23 @@ class DesktopWindowTest : public ::testing::Test {
     }
 
     // Whether the window shows what `render` draws. Both read the free space live, and other programs
-    // write to the disk meanwhile: a difference is looked at again, both drawn afresh.
-    bool showsWhatRenderDraws(const std::string& window, const std::vector<std::string>& drawing) const {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+    // write to the disk meanwhile: on a difference the window is made to draw again (SIGHUP), then
+    // both are compared afresh.
+    bool showsWhatRenderDraws(BackgroundProgram& shown, const std::string& window,
+                              const std::vector<std::string>& drawing) const {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) {
+                shown.signal(SIGHUP);
+                std::optional<std::string> line;
+                do {
+                    line = shown.readLine(BackgroundProgram::Stream::err, 10s);
+                } while (line && line->find("(SIGHUP)") == std::string::npos);
+                if (!line) return false;
+                std::this_thread::sleep_for(100ms);
+            }
             const auto expected = rendered(drawing);
             const auto screen = server_->screenshot(window);
             if (expected && screen && differingOpaquePixels(*expected, *screen) == 0) return true;
-            std::this_thread::sleep_for(300ms);
         }
         return false;
     }
@@ -208,9 +220,11 @@ TEST_F(DesktopWindowTest, TheWindowIsTheWidgetPixelForPixelTitledAndClassed) {
     EXPECT_EQ(geometry->width, 364);
     EXPECT_EQ(geometry->height, 170);
     EXPECT_NE(server_->property(*window, "WM_NAME").value_or("").find("\"Mac Health\""), std::string::npos);
-    EXPECT_NE(server_->property(*window, "WM_CLASS").value_or("").find("\"vexla-widget\""), std::string::npos);
+    EXPECT_NE(server_->property(*window, "WM_CLASS").value_or("").find("\"vexla-widget\""),
+              std::string::npos);
 
-    EXPECT_TRUE(showsWhatRenderDraws(*window, drawing)) << "the window does not show what render draws";
+    EXPECT_TRUE(showsWhatRenderDraws(*shown, *window, drawing))
+        << "the window does not show what render draws";
 
     // Stopped, it leaves no process behind: neither the host nor its extension.
     ASSERT_TRUE(shown->signal(SIGTERM));
@@ -218,7 +232,8 @@ TEST_F(DesktopWindowTest, TheWindowIsTheWidgetPixelForPixelTitledAndClassed) {
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     const auto left = hardening::runProgram({"/usr/bin/pgrep", "-u", std::to_string(user_.uid())}, {});
-    const auto named = hardening::runProgram({"/usr/bin/ps", "-o", "pid,args", "-u", std::to_string(user_.uid())}, {});
+    const auto named =
+        hardening::runProgram({"/usr/bin/ps", "-o", "pid,args", "-u", std::to_string(user_.uid())}, {});
     EXPECT_TRUE(left.exitedWith(1)) << "processes left: " << named.out;
 }
 
@@ -231,7 +246,8 @@ TEST_F(DesktopWindowTest, AClickOpensTheLinkUnderThePointerElseTheWidgetURL) {
     ASSERT_TRUE(server_->click(*window, 320, 115));
     ASSERT_TRUE(eventually([&] { return recordedURLs() == "vexlamac://clean\n"; }, 5s)) << recordedURLs();
     ASSERT_TRUE(server_->click(*window, 40, 40));
-    EXPECT_TRUE(eventually([&] { return recordedURLs() == "vexlamac://clean\nvexlamac://open/health\n"; }, 5s))
+    EXPECT_TRUE(
+        eventually([&] { return recordedURLs() == "vexlamac://clean\nvexlamac://open/health\n"; }, 5s))
         << recordedURLs();
 }
 
@@ -243,10 +259,11 @@ TEST_F(DesktopWindowTest, ANewSnapshotShowsWithinTwoSecondsWithNoCommand) {
     const auto window = server_->findWindow("vexla-widget");
     ASSERT_TRUE(window) << shown->unread(BackgroundProgram::Stream::err);
     const auto first = shown->readLine(BackgroundProgram::Stream::err, 10s);
-    ASSERT_TRUE(first && first->find("the empty state") != std::string::npos) << first.value_or("no status line");
+    ASSERT_TRUE(first && first->find("the empty state") != std::string::npos)
+        << first.value_or("no status line");
     ASSERT_TRUE(eventually([&] { return server_->screenshot(*window).has_value(); }, 5s));
     const auto empty = server_->screenshot(*window);
-    ASSERT_TRUE(showsWhatRenderDraws(*window, drawing));
+    ASSERT_TRUE(showsWhatRenderDraws(*shown, *window, drawing));
 
     // Saved by the application, the snapshot is on the screen soon after, with no command.
     saveSnapshot(kSnapshot);
@@ -256,8 +273,10 @@ TEST_F(DesktopWindowTest, ANewSnapshotShowsWithinTwoSecondsWithNoCommand) {
             return screen && screen->pixels != empty->pixels;
         },
         kNewSnapshotDeadline);
-    EXPECT_TRUE(changed) << "the window did not change in time: " << shown->unread(BackgroundProgram::Stream::err);
-    EXPECT_TRUE(showsWhatRenderDraws(*window, drawing)) << "the window does not show the new snapshot";
+    EXPECT_TRUE(changed) << "the window did not change in time: "
+                         << shown->unread(BackgroundProgram::Stream::err);
+    EXPECT_TRUE(showsWhatRenderDraws(*shown, *window, drawing))
+        << "the window does not show the new snapshot";
 }
 
 TEST(DesktopReloadTest, ReloadReachesARunningHostAndNoneIsAnError) {

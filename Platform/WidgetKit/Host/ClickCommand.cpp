@@ -8,9 +8,9 @@
 
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
+#include "WidgetKit/Host/EntrySelection.h"
 #include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/URLOpener.h"
-#include "WidgetKit/Host/EntrySelection.h"
 
 namespace widgetkit {
 

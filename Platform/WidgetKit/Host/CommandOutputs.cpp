@@ -10,7 +10,6 @@
 
 namespace widgetkit {
 
-
 std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
                                           ui::OutputFormat format) {
     std::string bytes;
@@ -25,8 +24,8 @@ std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui:
     return bytes;
 }
 
-HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files, const std::string& picture,
-                             const std::optional<std::string>& layout) {
+HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files,
+                             const std::string& picture, const std::optional<std::string>& layout) {
     if (files.layout && !layout) {
         return context.runtimeError("the extension gave no layout");
     }

@@ -30,8 +30,8 @@ struct PictureFiles {
 
 // The picture and layout, made whole by the extension, written all or none: a failure leaves each
 // file as it was. A layout for standard output is printed once the files are written.
-HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files, const std::string& picture,
-                             const std::optional<std::string>& layout);
+HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files,
+                             const std::string& picture, const std::optional<std::string>& layout);
 
 // One picture of an instance, replaced in one step.
 HostStatus replacePicture(const CommandContext& context, const std::filesystem::path& file,

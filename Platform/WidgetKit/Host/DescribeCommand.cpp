@@ -4,8 +4,8 @@
 
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/EntrySelection.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/HostJSON.h"
 
 namespace widgetkit {
@@ -30,7 +30,8 @@ HostStatus describeWidget(const CommandContext& context, const ParsedArguments& 
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
-    const std::optional<std::string> json = jsonDescription(*selected, std::get<ExtensionReply>(reply).sandbox);
+    const std::optional<std::string> json =
+        jsonDescription(*selected, std::get<ExtensionReply>(reply).sandbox);
     if (!json) {
         return context.runtimeError("the widget's description cannot be written as JSON");
     }

@@ -23,25 +23,31 @@ struct GObjectRelease {
 
 // "2026-12-18T22:50:00.000Z (a reload request): systemSmall: a snapshot; systemMedium: a snapshot;
 // next reload 2026-12-18T23:20:00.000Z"
-std::string passStatusLine(const foundation::Date& now, const std::string& reason, const TimelinePasses& passes) {
+std::string passStatusLine(const foundation::Date& now, const std::string& reason,
+                           const TimelinePasses& passes) {
     const std::vector<std::filesystem::path> folders = extensionReadableFolders();
     std::string line = foundation::iso8601StringWithMilliseconds(now) + " (" + reason + "): ";
     std::string summary = passes.lastPassSummary();
-    if (summary.find("the empty state") != std::string::npos) summary += " (" + emptyStateReason(folders) + ")";
+    if (summary.find("the empty state") != std::string::npos) {
+        summary += " (" + emptyStateReason(folders) + ")";
+    }
     line += summary.empty() ? std::string("nothing to show") : summary;
     const std::optional<foundation::Date> next = passes.reloadDate();
-    line += next ? "; next reload " + foundation::iso8601StringWithMilliseconds(*next) : std::string("; no reload due");
+    line += next ? "; next reload " + foundation::iso8601StringWithMilliseconds(*next)
+                 : std::string("; no reload due");
     return line;
 }
 
 HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes, GApplication* application) {
     std::unique_ptr<GApplication, GObjectRelease> own;
     if (application == nullptr) {
-        own.reset(g_application_new(hostApplicationID(context.programName()).c_str(), G_APPLICATION_DEFAULT_FLAGS));
+        own.reset(
+            g_application_new(hostApplicationID(context.programName()).c_str(), G_APPLICATION_DEFAULT_FLAGS));
         application = own.get();
         GError* error = nullptr;
         if (!g_application_register(application, nullptr, &error)) {
-            context.note(std::string("`reload` will not reach this host: ") + (error ? error->message : "no session bus"));
+            context.note(std::string("`reload` will not reach this host: ") +
+                         (error ? error->message : "no session bus"));
             g_clear_error(&error);
         }
     }

@@ -18,6 +18,7 @@ HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes,
 
 // The status line of a pass made at `now` for `reason`: what each instance shows, why it shows the
 // empty state, and the next reload.
-std::string passStatusLine(const foundation::Date& now, const std::string& reason, const TimelinePasses& passes);
+std::string passStatusLine(const foundation::Date& now, const std::string& reason,
+                           const TimelinePasses& passes);
 
 }  // namespace widgetkit

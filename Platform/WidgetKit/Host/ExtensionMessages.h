@@ -58,7 +58,7 @@ struct ExtensionRequest {
     std::string widgetKind;  // empty: the bundle's first widget
     WidgetFamily family = WidgetFamily::systemSmall;
     bool preview = false;
-    EntrySource source;               // render only
+    EntrySource source;                     // render only
     std::optional<DrawingRequest> drawing;  // render only
 };
 
@@ -90,9 +90,9 @@ struct ExtensionReply {
     std::optional<TimelineReloadPolicy> policy;
 
     // render:
-    std::string picture;      // the encoded file, or the pixels
-    int pixelWidth = 0;       // pixels only: the picture's size in device pixels and its row length
-    int pixelHeight = 0;      // in bytes
+    std::string picture;  // the encoded file, or the pixels
+    int pixelWidth = 0;   // pixels only: the picture's size in device pixels and its row length
+    int pixelHeight = 0;  // in bytes
     int pixelStride = 0;
     std::optional<std::string> layout;  // the laid-out tree as JSON, ending in a line break
     std::vector<ReplyLink> links;

@@ -53,12 +53,15 @@ class ChildExtension final : public ExtensionSession {
         }
         // The reply, read against a deadline: header first, so that nothing larger than the bounds
         // is ever allocated.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMilliseconds);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kReplyTimeoutMilliseconds);
         std::string message;
         if (const auto failure = receive(message, kMessageHeaderSize, deadline)) return fail(*failure);
         const std::optional<MessageLengths> lengths = readMessageHeader(message);
         if (!lengths) return fail("the extension broke the protocol: a reply larger than allowed");
-        if (const auto failure = receive(message, lengths->json + lengths->payload, deadline)) return fail(*failure);
+        if (const auto failure = receive(message, lengths->json + lengths->payload, deadline)) {
+            return fail(*failure);
+        }
         ExtensionResult result = decodedReplyMessage(message);
         if (const auto* failure = std::get_if<ExtensionFailure>(&result);
             failure != nullptr && failure->message.starts_with("the extension broke the protocol")) {
@@ -94,6 +97,7 @@ class ChildExtension final : public ExtensionSession {
         std::vector<std::string> arguments{programName, std::string(kExtensionArgument)};
         if (requireSandbox) arguments.emplace_back("--require-sandbox");
         std::vector<char*> argv;
+        argv.reserve(arguments.size() + 1);
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
 
@@ -138,10 +142,11 @@ class ChildExtension final : public ExtensionSession {
             if (waited == pid_) {
                 pid_ = -1;
                 if (WIFSIGNALED(status)) {
-                    return std::string("the extension ended without answering (") + strsignal(WTERMSIG(status)) + ")";
+                    return std::string("the extension ended without answering (") +
+                           strsignal(WTERMSIG(status)) + ")";
                 }
-                return "the extension ended without answering (exit status " + std::to_string(WEXITSTATUS(status)) +
-                       ")";
+                return "the extension ended without answering (exit status " +
+                       std::to_string(WEXITSTATUS(status)) + ")";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -81,7 +81,8 @@ HostResult<ExtensionReply> asked(const CommandContext& context, const ExtensionR
 }
 
 std::optional<std::string> urlAt(const ExtensionReply& reply, ui::Size size, ui::Point point) {
-    if (!(std::isfinite(point.x) && std::isfinite(point.y) && ui::Rect{0, 0, size.width, size.height}.contains(point))) {
+    if (!(std::isfinite(point.x) && std::isfinite(point.y) &&
+          ui::Rect{0, 0, size.width, size.height}.contains(point))) {
         return std::nullopt;
     }
     for (auto link = reply.links.rbegin(); link != reply.links.rend(); ++link) {

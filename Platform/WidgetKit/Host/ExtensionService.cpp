@@ -36,7 +36,9 @@ class RecordedFailures final : public HostOutput {
     [[nodiscard]] std::string message() const {
         std::string_view text(last_);
         if (text.starts_with(kName)) text.remove_prefix(kName.size());
-        if (const std::size_t end = text.find('\n'); end != std::string_view::npos) text = text.substr(0, end);
+        if (const std::size_t end = text.find('\n'); end != std::string_view::npos) {
+            text = text.substr(0, end);
+        }
         return text.empty() ? std::string("the widget failed") : std::string(text);
     }
 
@@ -151,8 +153,8 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
     if (request.source.kind == EntrySource::Kind::record) {
         inputs.files.emplace(request.source.recordName, HostInputFile{request.source.record, {}});
     }
-    const CommandContext reporting(bundle_, std::string(RecordedFailures::kProgram), failures,
-                                   sandbox_, std::move(inputs));
+    const CommandContext reporting(bundle_, std::string(RecordedFailures::kProgram), failures, sandbox_,
+                                   std::move(inputs));
     HostResult<HostedEntry> entry = HostStatus::runtimeError;
     if (request.source.kind == EntrySource::Kind::timelineEntry) {
         const auto kept = timelines_.find(request.family);
@@ -161,7 +163,9 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
         }
         entry = kept->second.entries[request.source.index];
     } else {
-        EntryChoice choice{widget, TimelineProviderContext{request.source.preview, request.family, context.displaySize}};
+        EntryChoice choice;
+        choice.widget = widget;
+        choice.context = TimelineProviderContext{request.source.preview, request.family, context.displaySize};
         switch (request.source.kind) {
             case EntrySource::Kind::placeholder:
             case EntrySource::Kind::snapshot:
@@ -199,7 +203,9 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
         if (!layout.ends_with('\n')) layout += '\n';
         reply.layout = std::move(layout);
     }
-    for (const ui::LinkRegion& link : drawn.content.links) reply.links.push_back(ReplyLink{link.rect, link.url});
+    for (const ui::LinkRegion& link : drawn.content.links) {
+        reply.links.push_back(ReplyLink{link.rect, link.url});
+    }
     reply.widgetURL = widgetURL(drawn.content);
     return reply;
 }
@@ -300,7 +306,8 @@ int serveExtension(const WidgetBundleContent& bundle, const std::string& program
     }
 }
 
-std::unique_ptr<ExtensionSession> inProcessExtension(const WidgetBundleContent& bundle, SandboxStatus sandbox) {
+std::unique_ptr<ExtensionSession> inProcessExtension(const WidgetBundleContent& bundle,
+                                                     SandboxStatus sandbox) {
     return std::make_unique<InProcessSession>(bundle, sandbox);
 }
 

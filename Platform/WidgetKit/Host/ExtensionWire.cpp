@@ -66,16 +66,20 @@ std::optional<Value> valueNamed(const std::array<std::pair<Value, std::string_vi
 
 void putLength(std::string& to, std::size_t length) {
     const auto value = static_cast<std::uint32_t>(length);
-    for (unsigned shift = 0; shift < 32; shift += 8) to.push_back(static_cast<char>((value >> shift) & 0xFFU));
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+        to.push_back(static_cast<char>((value >> shift) & 0xFFU));
+    }
 }
 
 std::uint32_t getLength(std::string_view from) {
     std::uint32_t value = 0;
-    for (unsigned i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<unsigned char>(from[i])) << (8 * i);
+    for (unsigned i = 0; i < 4; ++i) {
+        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(from[i])) << (8 * i);
+    }
     return value;
 }
 
-std::string message(std::string json, std::string_view payload) {
+std::string message(const std::string& json, std::string_view payload) {
     std::string bytes = messageHeader({json.size(), payload.size()});
     bytes += json;
     bytes.append(payload);
@@ -89,7 +93,8 @@ void writeDate(foundation::JSONWriter& writer, const foundation::Date& date) {
     writer.endArray();
 }
 
-void writeOptionalString(foundation::JSONWriter& writer, std::string_view key, const std::optional<std::string>& text) {
+void writeOptionalString(foundation::JSONWriter& writer, std::string_view key,
+                         const std::optional<std::string>& text) {
     writer.key(key);
     if (text) {
         writer.string(*text);
@@ -183,7 +188,8 @@ struct Reader {
         }
         return result;
     }
-    std::optional<simdjson::dom::array> arrayOf(const element& value, std::string_view what, std::size_t most) {
+    std::optional<simdjson::dom::array> arrayOf(const element& value, std::string_view what,
+                                                std::size_t most) {
         simdjson::dom::array result;
         if (value.get(result) != simdjson::SUCCESS) {
             refuse(std::string(what) + " is not an array");
@@ -200,7 +206,8 @@ struct Reader {
         std::int64_t seconds = 0;
         std::int64_t nanoseconds = 0;
         if (!pair || pair->size() != 2 || pair->at(0).get(seconds) != simdjson::SUCCESS ||
-            pair->at(1).get(nanoseconds) != simdjson::SUCCESS || nanoseconds < 0 || nanoseconds > 999'999'999) {
+            pair->at(1).get(nanoseconds) != simdjson::SUCCESS || nanoseconds < 0 ||
+            nanoseconds > 999'999'999) {
             refuse(std::string(what) + " is not a date");
             return std::nullopt;
         }
@@ -347,7 +354,9 @@ std::string encodedReply(const ExtensionReply& reply) {
         writer.beginObject();
         writer.key("rect");
         writer.beginArray();
-        for (const double value : {link.rect.x, link.rect.y, link.rect.width, link.rect.height}) writer.number(value);
+        for (const double value : {link.rect.x, link.rect.y, link.rect.width, link.rect.height}) {
+            writer.number(value);
+        }
         writer.endArray();
         writer.key("url");
         writer.string(link.url);
@@ -363,7 +372,7 @@ std::string encodedReply(const ExtensionReply& reply) {
         failed.error = "the widget's answer cannot be written";
         return encodedReply(failed);
     }
-    return message(std::move(*json), reply.picture);
+    return message(*json, reply.picture);
 }
 
 std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, std::string_view payload) {
@@ -403,15 +412,16 @@ std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, 
         if (!fields) return *reader.fault;
         const auto format = reader.textMember(*fields, "format");
         const auto scaleValue = reader.member(*fields, "scale");
-        const auto scale = scaleValue ? reader.real(*scaleValue, "scale") : std::nullopt;
+        // A missing scale is a fault already; 0 is refused below.
+        const double scale = scaleValue ? reader.real(*scaleValue, "scale").value_or(0) : 0;
         const auto dark = reader.boolean(*fields, "dark");
         const auto accented = reader.boolean(*fields, "accented");
         const auto layout = reader.boolean(*fields, "layout");
         if (reader.fault) return *reader.fault;
         const auto knownFormat = valueNamed(kPictureFormats, *format);
-        if (!knownFormat || !(*scale > 0 && *scale <= 8)) return WireFault{"an unknown drawing"};
+        if (!knownFormat || !(scale > 0 && scale <= 8)) return WireFault{"an unknown drawing"};
         request.drawing = DrawingRequest{
-            *knownFormat, *scale,
+            *knownFormat, scale,
             WidgetAppearance{*dark ? ui::ColorScheme::dark : ui::ColorScheme::light,
                              *accented ? ui::RenderingMode::accented : ui::RenderingMode::fullColor},
             *layout};
@@ -453,7 +463,9 @@ std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std:
         std::optional<bool> showsRecord;
         if (!record->is_null()) {
             bool flag = false;
-            if (record->get(flag) != simdjson::SUCCESS) return WireFault{"an entry's record flag is not a boolean"};
+            if (record->get(flag) != simdjson::SUCCESS) {
+                return WireFault{"an entry's record flag is not a boolean"};
+            }
             showsRecord = flag;
         }
         if (entryJSON->size() > kMaximumMessageJSON || !isOneJSONValue(*entryJSON)) {
@@ -516,7 +528,8 @@ std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std:
             if (!number) return *reader.fault;
             numbers[i] = *number;
         }
-        reply.links.push_back(ReplyLink{ui::Rect{numbers[0], numbers[1], numbers[2], numbers[3]}, std::move(*url)});
+        reply.links.push_back(
+            ReplyLink{ui::Rect{numbers[0], numbers[1], numbers[2], numbers[3]}, std::move(*url)});
     }
     reply.picture = std::string(payload);
     return reply;

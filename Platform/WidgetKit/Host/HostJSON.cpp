@@ -75,7 +75,8 @@ std::optional<std::string> jsonTimeline(const HostedTimeline& timeline) {
     return std::move(writer).finish();
 }
 
-std::optional<std::string> jsonTimeline(const std::vector<ReplyEntry>& entries, const TimelineReloadPolicy& policy) {
+std::optional<std::string> jsonTimeline(const std::vector<ReplyEntry>& entries,
+                                        const TimelineReloadPolicy& policy) {
     foundation::JSONWriter writer;
     writer.beginObject();
     writer.key("entries");

@@ -25,7 +25,8 @@ std::string jsonReloadPolicy(const TimelineReloadPolicy& policy);
 // {"entries": [entry, ...], "policy": policy}; absent if an entry cannot be written.
 std::optional<std::string> jsonTimeline(const HostedTimeline& timeline);
 // The same from the extension's entries, each already JSON.
-std::optional<std::string> jsonTimeline(const std::vector<ReplyEntry>& entries, const TimelineReloadPolicy& policy);
+std::optional<std::string> jsonTimeline(const std::vector<ReplyEntry>& entries,
+                                        const TimelineReloadPolicy& policy);
 
 // {"kind", "displayName", "description", "supportedFamilies"}, the texts looked up in the
 // current locale; absent if a text cannot be written.

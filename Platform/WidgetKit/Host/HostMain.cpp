@@ -10,9 +10,9 @@
 #include "WidgetKit/Host/CommandDispatcher.h"
 #include "WidgetKit/Host/ExtensionProcess.h"
 #include "WidgetKit/Host/ExtensionService.h"
-#include "WidgetKit/Host/OutputLinks.h"
 #include "WidgetKit/Host/HostInputs.h"
 #include "WidgetKit/Host/HostOutput.h"
+#include "WidgetKit/Host/OutputLinks.h"
 #include "WidgetKit/WidgetBundle.h"
 
 namespace widgetkit {
@@ -44,10 +44,9 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
     //    of the user's the widget reads is read by the extension, confined in a process of its own.
     HostInputs inputs = readInputs(command);
     const bool requireSandbox = command.flag(kRequireSandboxOption);
-    std::string program = base.programName();
-    return base.with(std::move(inputs), [program, requireSandbox] {
-        return startChildExtension(program, requireSandbox);
-    });
+    const std::string& program = base.programName();
+    return base.with(std::move(inputs),
+                     [program, requireSandbox] { return startChildExtension(program, requireSandbox); });
 }
 
 int exitStatus(HostStatus status) {

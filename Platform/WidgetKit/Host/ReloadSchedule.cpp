@@ -29,7 +29,8 @@ std::optional<foundation::Date> reloadDateOf(const Entries& entries, const Timel
 }
 
 template <class Entries, class DateOf>
-std::optional<foundation::Date> nextEntryDateOf(const Entries& entries, const foundation::Date& now, DateOf dateOf) {
+std::optional<foundation::Date> nextEntryDateOf(const Entries& entries, const foundation::Date& now,
+                                                DateOf dateOf) {
     std::optional<foundation::Date> next;
     for (const auto& entry : entries) {
         const foundation::Date date = dateOf(entry);
@@ -54,8 +55,8 @@ std::optional<foundation::Date> reloadDate(const HostedTimeline& timeline, const
     return reloadDateOf(timeline.entries, timeline.policy, now, hostedDate);
 }
 
-std::optional<foundation::Date> reloadDate(const std::vector<ReplyEntry>& entries, const TimelineReloadPolicy& policy,
-                                           const foundation::Date& now) {
+std::optional<foundation::Date> reloadDate(const std::vector<ReplyEntry>& entries,
+                                           const TimelineReloadPolicy& policy, const foundation::Date& now) {
     return reloadDateOf(entries, policy, now, replyDate);
 }
 
@@ -63,7 +64,8 @@ std::optional<foundation::Date> nextEntryDate(const HostedTimeline& timeline, co
     return nextEntryDateOf(timeline.entries, now, hostedDate);
 }
 
-std::optional<foundation::Date> nextEntryDate(const std::vector<ReplyEntry>& entries, const foundation::Date& now) {
+std::optional<foundation::Date> nextEntryDate(const std::vector<ReplyEntry>& entries,
+                                              const foundation::Date& now) {
     return nextEntryDateOf(entries, now, replyDate);
 }
 

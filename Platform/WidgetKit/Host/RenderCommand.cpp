@@ -4,13 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "Foundation/Unreachable.h"
 #include "UI/RenderFormat.h"
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/ExtensionRequests.h"
-#include "Foundation/Unreachable.h"
 #include "WidgetKit/Host/EntrySelection.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 
 namespace widgetkit {
 

@@ -14,8 +14,8 @@
 #include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
 #include "WidgetKit/Host/DesktopLoop.h"
-#include "WidgetKit/Host/TimelinePasses.h"
 #include "WidgetKit/Host/EntrySelection.h"
+#include "WidgetKit/Host/TimelinePasses.h"
 
 namespace widgetkit {
 
@@ -57,8 +57,8 @@ HostResult<RunPlan> runPlan(const CommandContext& context, const ParsedArguments
     RunPlan plan{*outDir, hosted, arguments.flag("once"), {}, {}};
     for (const WidgetFamily family : hosted->supportedFamilies()) {
         if (displaySize(family)) {
-            plan.instances.push_back(
-                HostedInstance{family, DrawingRequest{PictureFormat::png, drawing.scale, drawing.appearance, false}});
+            plan.instances.push_back(HostedInstance{
+                family, DrawingRequest{PictureFormat::png, drawing.scale, drawing.appearance, false}});
             plan.files.push_back(std::filesystem::path(*outDir) / (shortName(family) + ".png"));
         }
     }
@@ -108,7 +108,8 @@ HostStatus hostLoop(const CommandContext& context, const ParsedArguments& argume
     // 2. Each drawn entry replaces its picture, whose path is printed.
     const auto present = [&](std::size_t instance, const ExtensionReply& drawn) {
         const std::filesystem::path& file = plan.files[instance];
-        if (const HostStatus status = replacePicture(context, file, drawn.picture); status != HostStatus::success) {
+        if (const HostStatus status = replacePicture(context, file, drawn.picture);
+            status != HostStatus::success) {
             return status;
         }
         return context.print(file.string());

@@ -32,8 +32,8 @@ namespace {
 struct ShowPlan {
     const HostedWidget* hosted = nullptr;
     std::vector<WidgetFamily> families;
-    std::optional<double> scale;                  // absent: the monitor's, followed
-    std::optional<ui::ColorScheme> colorScheme;   // absent: the desktop's, followed
+    std::optional<double> scale;                 // absent: the monitor's, followed
+    std::optional<ui::ColorScheme> colorScheme;  // absent: the desktop's, followed
     ui::RenderingMode renderingMode = ui::RenderingMode::fullColor;
     std::optional<std::pair<int, int>> position;  // of the first window
 };
@@ -65,14 +65,15 @@ HostResult<ShowPlan> showPlan(const CommandContext& context, const ParsedArgumen
     for (const WidgetFamily supported : plan.hosted->supportedFamilies()) {
         if (!displaySize(supported)) continue;
         if (!family || (*family == "small") == (supported == WidgetFamily::systemSmall)) {
-            if (!family || supported == WidgetFamily::systemSmall || supported == WidgetFamily::systemMedium) {
+            if (!family || supported == WidgetFamily::systemSmall ||
+                supported == WidgetFamily::systemMedium) {
                 plan.families.push_back(supported);
             }
         }
     }
     if (plan.families.empty()) {
-        return family ? context.usageError("widget '" + plan.hosted->kind() + "' does not support the family '" +
-                                           *family + "'")
+        return family ? context.usageError("widget '" + plan.hosted->kind() +
+                                           "' does not support the family '" + *family + "'")
                       : context.runtimeError("widget '" + plan.hosted->kind() + "' supports no desktop size");
     }
     if (arguments.value("scale")) plan.scale = drawingChoice(arguments).scale;
@@ -81,7 +82,8 @@ HostResult<ShowPlan> showPlan(const CommandContext& context, const ParsedArgumen
     if (const std::optional<std::string> position = arguments.value("position")) {
         plan.position = screenPosition(*position);
         if (!plan.position) {
-            return context.usageError("bad position '" + *position + "' for '--position' (expected X,Y, e.g. 40,40)");
+            return context.usageError("bad position '" + *position +
+                                      "' for '--position' (expected X,Y, e.g. 40,40)");
         }
     }
     return plan;
@@ -114,23 +116,24 @@ WindowContent windowContent(const ExtensionReply& drawn, double scale) {
 }  // namespace
 
 CommandSyntax showSyntax() {
-    return {"show",
-            "Show the widget on the desktop, one window per size, kept up to date: reloads at the reload "
-            "date, when the widget's data changes and on `reload`; a click opens the link under it.",
-            {
-                {"family", "FAMILY", {"small", "medium"}, "show only this size (default: both)"},
-                {"scale", "SCALE", {"1", "2", "3"}, "device pixels per point (default: the monitor's, followed)"},
-                {"appearance",
-                 "APPEARANCE",
-                 {"light", "dark"},
-                 "the desktop's appearance (default: the desktop's colour scheme, followed)"},
-                {"rendering-mode",
-                 "MODE",
-                 {"full-color", "accented"},
-                 "how the desktop draws widgets (default full-color)"},
-                {"position", "X,Y", {}, "where the first window goes (default: where it was left)"},
-                kindOption("the widget of the bundle to show (default: the first)"),
-            }};
+    return {
+        "show",
+        "Show the widget on the desktop, one window per size, kept up to date: reloads at the reload "
+        "date, when the widget's data changes and on `reload`; a click opens the link under it.",
+        {
+            {"family", "FAMILY", {"small", "medium"}, "show only this size (default: both)"},
+            {"scale", "SCALE", {"1", "2", "3"}, "device pixels per point (default: the monitor's, followed)"},
+            {"appearance",
+             "APPEARANCE",
+             {"light", "dark"},
+             "the desktop's appearance (default: the desktop's colour scheme, followed)"},
+            {"rendering-mode",
+             "MODE",
+             {"full-color", "accented"},
+             "how the desktop draws widgets (default full-color)"},
+            {"position", "X,Y", {}, "where the first window goes (default: where it was left)"},
+            kindOption("the widget of the bundle to show (default: the first)"),
+        }};
 }
 
 HostStatus checkShowUsage(const CommandContext& context, const ParsedArguments& arguments) {
@@ -153,7 +156,8 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
     const std::unique_ptr<GtkApplication, GObjectRelease> application(
         gtk_application_new(hostApplicationID(context.programName()).c_str(), G_APPLICATION_DEFAULT_FLAGS));
     if (GError* error = nullptr; !g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
-        context.note(std::string("`reload` will not reach this host: ") + (error ? error->message : "no session bus"));
+        context.note(std::string("`reload` will not reach this host: ") +
+                     (error ? error->message : "no session bus"));
         g_clear_error(&error);
     }
     // Held, so that the application does not quit when it has no window yet.
@@ -163,7 +167,8 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
     //    the command line fixes them.
     std::unique_ptr<TimelinePasses> passes;
     const auto drawingFor = [&](ui::ColorScheme scheme, double scale) {
-        return DrawingRequest{PictureFormat::pixels, scale, WidgetAppearance{scheme, plan.renderingMode}, false};
+        return DrawingRequest{PictureFormat::pixels, scale, WidgetAppearance{scheme, plan.renderingMode},
+                              false};
     };
     DesktopColorScheme desktopScheme([&](ui::ColorScheme scheme) {
         if (plan.colorScheme || !passes) return;
@@ -188,20 +193,23 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
         const std::string placeName = family == WidgetFamily::systemSmall ? "small" : "medium";
         const ui::Size points = *displaySize(family);
         const double pixelsPerPoint = scale / primaryMonitorScale();
-        const ui::Size onScreen{std::ceil(points.width * pixelsPerPoint), std::ceil(points.height * pixelsPerPoint)};
-        WidgetWindow::Options options{title, placeName, points, position, context.programName(), defaults.take(onScreen)};
+        const ui::Size onScreen{std::ceil(points.width * pixelsPerPoint),
+                                std::ceil(points.height * pixelsPerPoint)};
+        WidgetWindow::Options options{
+            title, placeName, points, position, context.programName(), defaults.take(onScreen)};
         if (position) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
-        WidgetWindow::Handlers handlers{
-            [&context](const std::string& url) {
-                if (const std::optional<std::string> failure = openURL(url)) context.note(*failure);
-            },
-            [&, i] {
-                if (plan.scale || !passes) return;
-                DrawingRequest drawing = passes->instances()[i].drawing;
-                drawing.scale = windows[i]->monitorScale();
-                passes->setDrawing(i, drawing);
-                (void)passes->refresh(foundation::Date::now());
-            }};
+        WidgetWindow::Handlers handlers{[&context](const std::string& url) {
+                                            if (const std::optional<std::string> failure = openURL(url)) {
+                                                context.note(*failure);
+                                            }
+                                        },
+                                        [&, i] {
+                                            if (plan.scale || !passes) return;
+                                            DrawingRequest drawing = passes->instances()[i].drawing;
+                                            drawing.scale = windows[i]->monitorScale();
+                                            passes->setDrawing(i, drawing);
+                                            (void)passes->refresh(foundation::Date::now());
+                                        }};
         windows.push_back(std::make_unique<WidgetWindow>(application.get(), options, handlers));
         instances.push_back(HostedInstance{family, drawingFor(scheme, scale)});
     }

@@ -2,8 +2,8 @@
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/EntrySelection.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 
 namespace widgetkit {
 

@@ -4,8 +4,8 @@
 
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/EntrySelection.h"
+#include "WidgetKit/Host/ExtensionRequests.h"
 #include "WidgetKit/Host/HostJSON.h"
 
 namespace widgetkit {
@@ -19,8 +19,9 @@ HostStatus printTimeline(const CommandContext& context, const ParsedArguments& a
     if (const auto* status = std::get_if<HostStatus>(&target)) {
         return *status;
     }
-    const HostResult<ExtensionReply> reply = asked(
-        context, providerRequest(ExtensionRequest::Kind::timeline, std::get<RequestTarget>(target)), std::nullopt);
+    const HostResult<ExtensionReply> reply =
+        asked(context, providerRequest(ExtensionRequest::Kind::timeline, std::get<RequestTarget>(target)),
+              std::nullopt);
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }

@@ -8,7 +8,8 @@
 
 namespace widgetkit {
 
-std::optional<std::size_t> currentEntryIndex(const std::vector<ReplyEntry>& entries, const foundation::Date& now) {
+std::optional<std::size_t> currentEntryIndex(const std::vector<ReplyEntry>& entries,
+                                             const foundation::Date& now) {
     std::optional<std::size_t> current;
     std::optional<std::size_t> earliest;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -48,13 +49,18 @@ std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
         request.widgetKind = widget_.kind();
         request.family = instances_[i].family;
         ExtensionResult result = session_->ask(request);
-        if (const auto* failure = std::get_if<ExtensionFailure>(&result)) return failed(failure->message, now);
+        if (const auto* failure = std::get_if<ExtensionFailure>(&result)) {
+            return failed(failure->message, now);
+        }
         ExtensionReply& reply = std::get<ExtensionReply>(result);
-        if (!reply.policy) return failed("the extension broke the protocol: a timeline without a policy", now);
+        if (!reply.policy) {
+            return failed("the extension broke the protocol: a timeline without a policy", now);
+        }
         if (reply.entries.empty()) {
             if (once_) return context_.runtimeError("the provider gave an empty timeline");
         }
-        const std::optional<foundation::Date> reloadAt = widgetkit::reloadDate(reply.entries, *reply.policy, now);
+        const std::optional<foundation::Date> reloadAt =
+            widgetkit::reloadDate(reply.entries, *reply.policy, now);
         timelines_[i] = Timeline{std::move(reply.entries), reloadAt, std::nullopt, false};
         if (const auto ended = present(i, now)) return ended;
     }
@@ -92,7 +98,9 @@ std::optional<HostStatus> TimelinePasses::present(std::size_t index, const found
     if (!summary_.empty()) summary_ += "; ";
     const std::optional<bool> record = timeline.entries[*current].showsRecord;
     summary_ += std::string(name(instances_[index].family)) + ": " +
-                (!record ? std::string("an entry") : *record ? std::string("a snapshot") : std::string("the empty state"));
+                (!record   ? std::string("an entry")
+                 : *record ? std::string("a snapshot")
+                           : std::string("the empty state"));
     return std::nullopt;
 }
 

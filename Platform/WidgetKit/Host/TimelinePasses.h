@@ -31,8 +31,8 @@ class TimelinePasses {
     using Present = std::function<HostStatus(std::size_t instance, const ExtensionReply& drawn)>;
 
     // `once`: a failure ends the host (a single pass) instead of being reported and retried.
-    TimelinePasses(const CommandContext& context, const HostedWidget& widget, std::vector<HostedInstance> instances,
-                   Present present, bool once);
+    TimelinePasses(const CommandContext& context, const HostedWidget& widget,
+                   std::vector<HostedInstance> instances, Present present, bool once);
 
     // A new pass at `now`: a fresh extension, every instance's timeline, each current entry presented.
     // The status to end with, if any.
@@ -78,6 +78,7 @@ class TimelinePasses {
 
 // The entry a host shows from a timeline's entries at `now`: the latest dated at or before it, else
 // the earliest. Absent for no entries.
-std::optional<std::size_t> currentEntryIndex(const std::vector<ReplyEntry>& entries, const foundation::Date& now);
+std::optional<std::size_t> currentEntryIndex(const std::vector<ReplyEntry>& entries,
+                                             const foundation::Date& now);
 
 }  // namespace widgetkit

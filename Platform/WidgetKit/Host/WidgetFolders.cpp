@@ -17,7 +17,9 @@ std::vector<std::filesystem::path> extensionReadableFolders() {
     if (!entitlements || !entitlements->appSandbox) return folders;
     const std::filesystem::path home = sandboxRealHome();
     for (const std::string& path : entitlements->homeRelativeReadOnlyPaths) {
-        if (const auto subpath = homeRelativeSubpath(path)) folders.push_back((home / *subpath).lexically_normal());
+        if (const auto subpath = homeRelativeSubpath(path)) {
+            folders.push_back((home / *subpath).lexically_normal());
+        }
     }
     return folders;
 }

@@ -48,12 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"huge-pixels", "size is not one"},
                       HostileCase{"wrong-types", "broke the protocol"},
                       HostileCase{"entry-not-json", "an entry is not JSON"},
-                      HostileCase{"terminal-escape", "control character"},
-                      HostileCase{"garbage", "not JSON"},
+                      HostileCase{"terminal-escape", "control character"}, HostileCase{"garbage", "not JSON"},
                       HostileCase{"crash", "ended without answering (Segmentation fault)"},
                       HostileCase{"exit", "exit status 3"}),
-    [](const auto& info) {
-        std::string name = info.param.reply;
+    [](const auto& test) {
+        std::string name = test.param.reply;
         for (char& c : name) {
             if (c == '-') c = '_';
         }
