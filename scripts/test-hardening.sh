@@ -24,7 +24,8 @@ suppressions_folder=$(mktemp -d /tmp/vexla-hardening-XXXXXX)
 trap 'rm -rf "$suppressions_folder"' EXIT
 chmod 755 "$suppressions_folder"
 suppressions="$suppressions_folder/lsan-suppressions.txt"
-printf '%s\n' 'leak:libfontconfig.so' 'leak:__argz_add_sep' >"$suppressions"
+# GDK keeps the program class it is given once; the accessibility bridge keeps its names.
+printf '%s\n' 'leak:libfontconfig.so' 'leak:__argz_add_sep' 'leak:gdk_set_program_class' 'leak:atk_bridge_adaptor_init' >"$suppressions"
 chmod 644 "$suppressions"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 

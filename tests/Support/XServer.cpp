@@ -1,5 +1,7 @@
 #include "Support/XServer.h"
 
+#include <cstdlib>
+
 #include <cairo.h>
 
 #include <filesystem>
@@ -54,6 +56,10 @@ std::unique_ptr<XServer> XServer::start() {
 
 std::vector<std::string> XServer::environment(const std::vector<std::string>& extra) const {
     std::vector<std::string> environment{kPath, "DISPLAY=" + display_};
+    // An instrumented build's programs keep the suppressions and options the test run was given.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    }
     environment.insert(environment.end(), extra.begin(), extra.end());
     return environment;
 }

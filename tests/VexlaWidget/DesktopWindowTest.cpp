@@ -89,6 +89,15 @@ int differingOpaquePixels(const Picture& picture, const Screenshot& screen) {
     return differing;
 }
 
+// The next status line of the host that holds `text`, skipping others (and the toolkit's notes).
+std::optional<std::string> lineContaining(BackgroundProgram& shown, const std::string& text) {
+    std::optional<std::string> line;
+    do {
+        line = shown.readLine(BackgroundProgram::Stream::err, 10s);
+    } while (line && line->find(text) == std::string::npos);
+    return line;
+}
+
 class DesktopWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -169,11 +178,7 @@ class DesktopWindowTest : public ::testing::Test {
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (attempt > 0) {
                 shown.signal(SIGHUP);
-                std::optional<std::string> line;
-                do {
-                    line = shown.readLine(BackgroundProgram::Stream::err, 10s);
-                } while (line && line->find("(SIGHUP)") == std::string::npos);
-                if (!line) return false;
+                if (!lineContaining(shown, "(SIGHUP)")) return false;
                 std::this_thread::sleep_for(100ms);
             }
             const auto expected = rendered(drawing);
@@ -230,7 +235,8 @@ TEST_F(DesktopWindowTest, TheWindowIsTheWidgetPixelForPixelTitledAndClassed) {
     ASSERT_TRUE(shown->signal(SIGTERM));
     const auto status = shown->wait(10s);
     ASSERT_TRUE(status);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << *status << ": " << shown->unread(BackgroundProgram::Stream::err);
     const auto left = hardening::runProgram({"/usr/bin/pgrep", "-u", std::to_string(user_.uid())}, {});
     const auto named =
         hardening::runProgram({"/usr/bin/ps", "-o", "pid,args", "-u", std::to_string(user_.uid())}, {});
@@ -258,7 +264,7 @@ TEST_F(DesktopWindowTest, ANewSnapshotShowsWithinTwoSecondsWithNoCommand) {
     ASSERT_NE(shown, nullptr);
     const auto window = server_->findWindow("vexla-widget");
     ASSERT_TRUE(window) << shown->unread(BackgroundProgram::Stream::err);
-    const auto first = shown->readLine(BackgroundProgram::Stream::err, 10s);
+    const auto first = lineContaining(*shown, "(start)");
     ASSERT_TRUE(first && first->find("the empty state") != std::string::npos)
         << first.value_or("no status line");
     ASSERT_TRUE(eventually([&] { return server_->screenshot(*window).has_value(); }, 5s));
@@ -302,12 +308,11 @@ TEST(DesktopReloadTest, ReloadReachesARunningHostAndNoneIsAnError) {
     const auto shown = BackgroundProgram::start({kBinary, "show", "--family", "small"}, environment);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(server->findWindow("vexla-widget"));
-    ASSERT_TRUE(shown->readLine(BackgroundProgram::Stream::err, 10s));  // the first pass
+    ASSERT_TRUE(lineContaining(*shown, "(start)"));  // the first pass
     const auto [status, message] = reload();
     EXPECT_EQ(status, 0) << message;
-    const auto line = shown->readLine(BackgroundProgram::Stream::err, 10s);
-    ASSERT_TRUE(line);
-    EXPECT_NE(line->find("(a reload request)"), std::string::npos) << *line;
+    EXPECT_TRUE(lineContaining(*shown, "(a reload request)"))
+        << shown->unread(BackgroundProgram::Stream::err);
 }
 
 }  // namespace

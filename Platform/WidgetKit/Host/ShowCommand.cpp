@@ -149,10 +149,10 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
         return *status;
     }
     const ShowPlan& plan = std::get<ShowPlan>(planned);
-    setDesktopProgramName(context.programName());
     if (!gtk_init_check(nullptr, nullptr)) {
         return context.runtimeError("cannot open a display: set DISPLAY or WAYLAND_DISPLAY");
     }
+    setDesktopProgramName(context.programName());
     const std::unique_ptr<GtkApplication, GObjectRelease> application(
         gtk_application_new(hostApplicationID(context.programName()).c_str(), G_APPLICATION_DEFAULT_FLAGS));
     if (GError* error = nullptr; !g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"wrong-types", "broke the protocol"},
                       HostileCase{"entry-not-json", "an entry is not JSON"},
                       HostileCase{"terminal-escape", "control character"}, HostileCase{"garbage", "not JSON"},
-                      HostileCase{"crash", "ended without answering (Segmentation fault)"},
+                      HostileCase{"crash", "ended without answering (Killed)"},
                       HostileCase{"exit", "exit status 3"}),
     [](const auto& test) {
         std::string name = test.param.reply;
