@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Whole-process costs of the built host, in one interleaved hyperfine run so that the ratios compare
+# like with like: render medium and small to PNG, SVG and PDF; timeline; describe; against /bin/true
+# and rsvg-convert drawing the host's own SVG of the same entry. Peak memory of a render follows.
+# Usage: bench/whole-process.sh [BUILD_DIR] [RUNS]      (default: build, 60 runs each)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+runs=${2:-60}
+binary="$build/VexlaWidget/vexla-widget"
+for tool in hyperfine rsvg-convert /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "whole-process.sh: $tool is missing (apt-get install hyperfine librsvg2-bin time)" >&2; exit 2; }
+done
+[ -x "$binary" ] || { echo "whole-process.sh: no host at $binary (build first)" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/vexla-whole-process-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+sample="$root/docs/sample-widget.json"
+"$binary" render --family medium --scale 2 --snapshot "$sample" --out "$work/medium.svg"
+
+render() { echo "$binary render --family $1 --scale 2 --snapshot $sample --out $work/out.$2"; }
+hyperfine --shell=none --warmup 5 --runs "$runs" --style basic --export-json "$work/results.json" \
+  -n true /bin/true \
+  -n rsvg-convert "rsvg-convert --zoom 2 --format png --output $work/rsvg.png $work/medium.svg" \
+  -n medium-png "$(render medium png)" \
+  -n small-png "$(render small png)" \
+  -n medium-svg "$(render medium svg)" \
+  -n small-svg "$(render small svg)" \
+  -n medium-pdf "$(render medium pdf)" \
+  -n small-pdf "$(render small pdf)" \
+  -n timeline "$binary timeline" \
+  -n describe "$binary describe" >/dev/null
+
+python3 - "$work/results.json" <<'PY'
+import json, statistics, sys
+results = {r["command"]: statistics.median(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
+true, rsvg = results["true"], results["rsvg-convert"]
+print(f"{'command':<14}{'median ms':>10}{'× true':>9}{'× rsvg':>9}")
+for name, median in results.items():
+    print(f"{name:<14}{median * 1000:>10.2f}{median / true:>9.2f}{median / rsvg:>9.2f}")
+PY
+peak=$(/usr/bin/time -f %M "$binary" render --family medium --scale 2 --snapshot "$sample" --out "$work/peak.png" 2>&1 >/dev/null | tail -1)
+echo "render medium png: peak RSS $((peak / 1024)) MiB ($peak KiB, the larger of host and extension)"
