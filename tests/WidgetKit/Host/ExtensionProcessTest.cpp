@@ -40,24 +40,24 @@ TEST_P(HostileReplyTest, IsRefusedAndTheSessionEnds) {
     ::unsetenv("HOSTILE_REPLY");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, HostileReplyTest,
-    ::testing::Values(HostileCase{"truncated", "ended without answering"},
-                      HostileCase{"oversized", "larger than allowed"},
-                      HostileCase{"lying-pixels", "not as large as it says"},
-                      HostileCase{"huge-pixels", "size is not one"},
-                      HostileCase{"wrong-types", "broke the protocol"},
-                      HostileCase{"entry-not-json", "an entry is not JSON"},
-                      HostileCase{"terminal-escape", "control character"}, HostileCase{"garbage", "not JSON"},
-                      HostileCase{"crash", "ended without answering (Killed)"},
-                      HostileCase{"exit", "exit status 3"}),
-    [](const auto& test) {
-        std::string name = test.param.reply;
-        for (char& c : name) {
-            if (c == '-') c = '_';
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Replies, HostileReplyTest,
+                         ::testing::Values(HostileCase{"truncated", "ended without answering"},
+                                           HostileCase{"oversized", "larger than allowed"},
+                                           HostileCase{"lying-pixels", "not as large as it says"},
+                                           HostileCase{"huge-pixels", "size is not one"},
+                                           HostileCase{"wrong-types", "broke the protocol"},
+                                           HostileCase{"entry-not-json", "an entry is not JSON"},
+                                           HostileCase{"terminal-escape", "control character"},
+                                           HostileCase{"garbage", "not JSON"},
+                                           HostileCase{"crash", "ended without answering (Killed)"},
+                                           HostileCase{"exit", "exit status 3"}),
+                         [](const auto& test) {
+                             std::string name = test.param.reply;
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
+                             return name;
+                         });
 
 TEST(ExtensionProcessTest, TheExtensionsOwnFailureIsItsMessageAndTheSessionGoesOn) {
     ASSERT_EQ(::setenv("HOSTILE_REPLY", "honest-error", 1), 0);
