@@ -2,6 +2,7 @@
 // X tools as a person would, against what `render` draws for the same entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <cairo.h>
+#include <simdjson.h>
 #include <sys/stat.h>
 
 #include "Support/BackgroundProgram.h"
@@ -74,13 +76,55 @@ std::optional<Picture> readPNG(const fs::path& file) {
     return picture;
 }
 
+// The places of a rendering that show the free space, read live by every render: the free-space text
+// and the disk bar, from its layout dump (in points, at scale 1 pixels).
+struct Area {
+    double x, y, width, height;
+    [[nodiscard]] bool contains(int px, int py) const {
+        return px + 1 > x && px < x + width && py + 1 > y && py < y + height;
+    }
+};
+
+void collectLiveAreas(const simdjson::dom::element& node, std::vector<Area>& areas) {
+    std::string_view type;
+    std::string_view text;
+    simdjson::dom::array frame;
+    if (node["type"].get(type) == simdjson::SUCCESS && node["frame"].get(frame) == simdjson::SUCCESS &&
+        frame.size() == 4) {
+        const bool live =
+            type == "DiskBar" || (type == "Text" && node["text"].get(text) == simdjson::SUCCESS &&
+                                  text.find(" free") != std::string_view::npos);
+        if (live) {
+            areas.push_back(Area{frame.at(0).get_double().value(), frame.at(1).get_double().value(),
+                                 frame.at(2).get_double().value(), frame.at(3).get_double().value()});
+        }
+    }
+    simdjson::dom::array children;
+    if (node["children"].get(children) == simdjson::SUCCESS) {
+        for (const auto child : children) collectLiveAreas(child, areas);
+    }
+}
+
+std::vector<Area> liveAreas(const fs::path& layout) {
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    std::vector<Area> areas;
+    if (parser.load(layout.string()).get(root) == simdjson::SUCCESS) collectLiveAreas(root, areas);
+    return areas;
+}
+
 // How many opaque pixels of the picture the screen shows otherwise (the corners, where the picture
-// is transparent, belong to what is behind the window).
-int differingOpaquePixels(const Picture& picture, const Screenshot& screen) {
+// is transparent, belong to what is behind the window). Pixels in `skipped` are not compared.
+int differingOpaquePixels(const Picture& picture, const Screenshot& screen,
+                          const std::vector<Area>& skipped = {}) {
     if (picture.width != screen.width || picture.height != screen.height) return -1;
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
+            if (std::any_of(skipped.begin(), skipped.end(),
+                            [&](const Area& area) { return area.contains(x, y); })) {
+                continue;
+            }
             const std::uint32_t expected = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
             if ((expected >> 24U) != 0xFFU) continue;
             if ((expected & 0xFFFFFFU) != (screen.at(x, y) & 0xFFFFFFU)) ++differing;
@@ -159,10 +203,11 @@ class DesktopWindowTest : public ::testing::Test {
         return BackgroundProgram::start(asUser(argv), environment());
     }
 
-    // What `render` draws for the same user at the same settings.
+    // What `render` draws for the same user at the same settings (its layout beside it).
     std::optional<Picture> rendered(const std::vector<std::string>& options) const {
         const fs::path out = user_.scratch() / "rendered.png";
-        std::vector<std::string> argv{kBinary, "render", "--out", out.string()};
+        std::vector<std::string> argv{kBinary,      "render",   "--out",
+                                      out.string(), "--layout", layoutFile().string()};
         argv.insert(argv.end(), options.begin(), options.end());
         fs::permissions(user_.scratch(), fs::perms::all);
         const auto result = desktop_test::BackgroundProgram::start(asUser(argv), environment());
@@ -172,10 +217,10 @@ class DesktopWindowTest : public ::testing::Test {
 
     // Whether the window shows what `render` draws. Both read the free space live, and other programs
     // write to the disk meanwhile: on a difference the window is made to draw again (SIGHUP), then
-    // both are compared afresh.
+    // both are compared afresh; after that, all but the free space must be the same.
     bool showsWhatRenderDraws(BackgroundProgram& shown, const std::string& window,
                               const std::vector<std::string>& drawing) const {
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0) {
                 shown.signal(SIGHUP);
                 if (!lineContaining(shown, "(SIGHUP)")) return false;
@@ -185,8 +230,12 @@ class DesktopWindowTest : public ::testing::Test {
             const auto screen = server_->screenshot(window);
             if (expected && screen && differingOpaquePixels(*expected, *screen) == 0) return true;
         }
-        return false;
+        const auto expected = rendered(drawing);
+        const auto screen = server_->screenshot(window);
+        return expected && screen && differingOpaquePixels(*expected, *screen, liveAreas(layoutFile())) == 0;
     }
+
+    fs::path layoutFile() const { return user_.scratch() / "rendered.json"; }
 
     std::string recordedURLs() const {
         std::ifstream in(recorded_);
