@@ -15,10 +15,14 @@ struct GradeText {
 
 // In case order.
 constexpr std::array<GradeText, 4> kTexts = {{
-    {"excellent", "Excellent"},
-    {"good", "Good"},
-    {"fair", "Needs a tune-up"},
-    {"poor", "Needs attention"},
+    // TRANSLATORS: the Mac's health grade, shown large under the health ring (a score of 90 or more).
+    {"excellent", foundation::localizable("Excellent")},
+    // TRANSLATORS: the Mac's health grade (a score of 75 to 89).
+    {"good", foundation::localizable("Good")},
+    // TRANSLATORS: the Mac's health grade (a score of 50 to 74): one short line, as short as it can be.
+    {"fair", foundation::localizable("Needs a tune-up")},
+    // TRANSLATORS: the Mac's health grade (a score below 50): one short line, as short as it can be.
+    {"poor", foundation::localizable("Needs attention")},
 }};
 
 const GradeText& textOf(HealthGrade::Case value) {

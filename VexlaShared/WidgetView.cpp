@@ -125,6 +125,7 @@ AnyView VexlaWidgetView::empty() const {
         ui::VStack(ui::HorizontalAlignment::leading, 6,
                    {brand(), ui::Spacer(0),
                     // Wraps onto as many lines as it needs and is never cut short in height.
+                    // TRANSLATORS: shown while the app has not yet written a health report.
                     ui::Text("Open Vexla to check your Mac's health.")
                         .font(Font::callout().weight(Font::Weight::medium))
                         .fixedSize(false, true)}));
@@ -138,6 +139,8 @@ AnyView VexlaWidgetView::small(const WidgetSnapshot& snapshot) const {
         ui::VStack(ui::HorizontalAlignment::leading, 0,
                    {brand(), ui::Spacer(4), AnyView(WidgetRing(snapshot.healthScore, 7)).frame(64, 64),
                     ui::Spacer(4), gradeTitle(grade, 15),
+                    // TRANSLATORS: free space on the start-up disk; %@ is a size such as "312.4 GB".
+                    // One line in the small widget, never shrunk: keep it short.
                     ui::Text(ui::LocalizedStringKey("%@ free", {byteCountText(snapshot.diskFree)}))
                         .font(Font::caption())
                         .foregroundStyle(Color::white().opacity(0.65))
@@ -148,11 +151,15 @@ AnyView VexlaWidgetView::small(const WidgetSnapshot& snapshot) const {
 
 ui::Text VexlaWidgetView::junkLine(const WidgetSnapshot& snapshot) const {
     if (!snapshot.safeJunk) {
+        // TRANSLATORS: the app has not looked for junk files yet; at most two lines.
         return ui::Text("Open Vexla to look for junk");
     }
     if (*snapshot.safeJunk > 0) {
+        // TRANSLATORS: %@ is a size such as "6.38 GB" of junk files the app can safely remove; at
+        // most two lines, beside the "Clean" button.
         return ui::Text(ui::LocalizedStringKey("%@ of junk to clean", {byteCountText(*snapshot.safeJunk)}));
     }
+    // TRANSLATORS: the app found no junk files to remove.
     return ui::Text("No junk right now");
 }
 
@@ -169,6 +176,7 @@ AnyView VexlaWidgetView::medium(const WidgetSnapshot& snapshot) const {
         // The capsule is part of the label, so a click anywhere on it opens the clean link.
         junkRow.push_back(ui::Link(
             ui::URL(cleanURL),
+            // TRANSLATORS: a verb, on a small button: remove the junk files now.
             ui::Text("Clean")
                 .font(Font::caption().weight(Font::Weight::semibold))
                 .padding(ui::Edge::horizontal, 10)
@@ -184,6 +192,9 @@ AnyView VexlaWidgetView::medium(const WidgetSnapshot& snapshot) const {
                                 {gradeTitle(grade, 17), ui::Spacer(4), brand()}),
                      ui::VStack(ui::HorizontalAlignment::leading, 4,
                                 {DiskBar(usedFraction(snapshot)),
+                                 // TRANSLATORS: free space and the disk's capacity, sizes such as
+                                 // "312.4 GB" and "994.66 GB"; written "%1$@" and "%2$@", they may
+                                 // change places. One line, never shrunk.
                                  ui::Text(ui::LocalizedStringKey("%@ free of %@",
                                                                  {byteCountText(snapshot.diskFree),
                                                                   byteCountText(snapshot.diskTotal)}))
@@ -229,6 +240,8 @@ AnyView WidgetRing::body() const {
                     .trim(0, fraction)
                     .stroke(arcPaint, ui::StrokeStyle{.lineWidth = lineWidth_, .lineCap = ui::LineCap::round})
                     .rotationEffect(ui::Angle::degrees(-90)),
+                // TRANSLATORS: the health score inside the ring, a whole number from 0 to 100; keep it
+                // as it is unless your language writes its digits otherwise.
                 ui::Text(ui::LocalizedStringKey("%lld", {score_}))
                     .font(Font::system(lineWidth_ * 3.3, Font::Weight::bold, Font::Design::rounded)
                               .monospacedDigit())

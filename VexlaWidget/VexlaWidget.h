@@ -12,6 +12,7 @@
 
 #include "Foundation/Date.h"
 #include "Foundation/JSONEncoder.h"
+#include "Foundation/LocalizedString.h"
 #include "Foundation/VolumeResourceValues.h"
 #include "UI/View.h"
 #include "VexlaShared/WidgetSnapshot.h"
@@ -108,9 +109,12 @@ struct EntryView {
 // The one widget: health score, free space and junk, in the small and medium sizes.
 struct HealthWidget {
     static constexpr std::string_view kind = "VexlaHealth";
-    static constexpr std::string_view displayName = "Mac Health";
+    // Keys of the string table: the host looks them up where it shows them.
+    // TRANSLATORS: the widget's name, where the desktop lists the widgets it can show.
+    static constexpr std::string_view displayName = foundation::localizable("Mac Health");
     static constexpr std::string_view description =
-        "Your Mac's health score, free space and the junk Vexla can clean.";
+        // TRANSLATORS: the widget's description, under its name where the desktop lists the widgets.
+        foundation::localizable("Your Mac's health score, free space and the junk Vexla can clean.");
     static constexpr std::array<widgetkit::WidgetFamily, 2> supportedFamilies{
         widgetkit::WidgetFamily::systemSmall, widgetkit::WidgetFamily::systemMedium};
 

@@ -12,6 +12,9 @@ packages=(
   gettext poppler-utils locales
   libseccomp-dev libgtk-3-dev libgtk-layer-shell-dev
   xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 desktop-file-utils weston
+  dpkg-dev lintian man-db
+  hyperfine librsvg2-bin time
+  chromium nodejs
 )
 
 missing=()
@@ -20,6 +23,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# The gallery's browser test drives chromium with puppeteer-core from npm. A nodejs from elsewhere
+# (NodeSource) brings npm itself and conflicts with Debian's package of it.
+if ! command -v npm >/dev/null 2>&1; then
+  missing+=(npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

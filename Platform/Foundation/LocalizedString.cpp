@@ -1,5 +1,6 @@
 #include "Foundation/LocalizedString.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <mutex>
@@ -155,8 +156,46 @@ std::string localizedString(std::string_view key) {
     return std::string(::dgettext(textDomain, text.c_str()));
 }
 
+std::string localizedPlural(std::string_view singular, std::string_view plural, std::uint64_t count) {
+    const std::string_view english = count == 1 ? singular : plural;
+    // The empty key would answer the catalogue's header.
+    if (singular.empty() || singular.find('\0') != std::string_view::npos ||
+        plural.find('\0') != std::string_view::npos) {
+        return std::string(english);
+    }
+    const char* textDomain = boundTextDomain();
+    if (textDomain == nullptr) return std::string(english);
+    const std::string singularText(singular);
+    const std::string pluralText(plural);
+    // dngettext's count is an unsigned long, as wide as a 64-bit count on the platforms we build for.
+    static_assert(sizeof(unsigned long) >= sizeof(std::uint64_t));
+    return std::string(::dngettext(textDomain, singularText.c_str(), pluralText.c_str(), count));
+}
+
 std::string localizedFormat(std::string_view key, const std::vector<FormatArgument>& args) {
     return formatWithArguments(localizedString(key), args);
+}
+
+std::vector<std::string> mainBundleLocalizations() {
+    std::string domain;
+    {
+        MainBundle& bundle = mainBundle();
+        const std::lock_guard lock(bundle.mutex);
+        domain = bundle.textDomain;
+    }
+    if (domain.empty()) return {};
+    // A shared folder (/usr/share/locale) holds every program's catalogues: only the bundle's count.
+    std::vector<std::string> languages;
+    std::error_code error;
+    for (std::filesystem::directory_iterator folder(catalogueFolder(), error), end; !error && folder != end;
+         folder.increment(error)) {
+        std::error_code fileError;
+        if (std::filesystem::is_regular_file(folder->path() / "LC_MESSAGES" / (domain + ".mo"), fileError)) {
+            languages.push_back(folder->path().filename().string());
+        }
+    }
+    std::sort(languages.begin(), languages.end());
+    return languages;
 }
 
 }  // namespace foundation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,6 +117,14 @@ class HostedWidget {
     [[nodiscard]] std::optional<bool> showsRecord(const HostedEntry& entry) const {
         return model_->showsRecord(entry);
     }
+    // The file the widget reads its record from, for the real user; absent when its entries carry
+    // no record kept in a file (StoredRecord).
+    [[nodiscard]] std::optional<std::filesystem::path> recordFile() const { return model_->recordFile(); }
+    // The record an entry of this widget shows, in its file form (ISO 8601 dates); absent when it
+    // shows none or cannot be written.
+    [[nodiscard]] std::optional<std::string> recordJSON(const HostedEntry& entry) const {
+        return model_->recordJSON(entry);
+    }
 
   private:
     struct Concept {
@@ -134,6 +143,8 @@ class HostedWidget {
             std::string_view json, foundation::DecodingFailure& failure) const = 0;
         [[nodiscard]] virtual std::optional<HostedEntry> emptyEntry() const = 0;
         [[nodiscard]] virtual std::optional<bool> showsRecord(const HostedEntry&) const = 0;
+        [[nodiscard]] virtual std::optional<std::filesystem::path> recordFile() const = 0;
+        [[nodiscard]] virtual std::optional<std::string> recordJSON(const HostedEntry&) const = 0;
     };
 
     template <class W>
@@ -235,6 +246,36 @@ class HostedWidget {
             } else {
                 return std::nullopt;
             }
+        }
+        [[nodiscard]] std::optional<std::filesystem::path> recordFile() const override {
+            if constexpr (RecordEntry<Entry>) {
+                if constexpr (StoredRecord<EntryRecord<Entry>>) {
+                    try {
+                        return EntryRecord<Entry>::file(EntryRecord<Entry>::realHome());
+                    } catch (...) {
+                        return std::nullopt;
+                    }
+                }
+            }
+            return std::nullopt;
+        }
+        [[nodiscard]] std::optional<std::string> recordJSON(const HostedEntry& hosted) const override {
+            if constexpr (RecordEntry<Entry>) {
+                if constexpr (foundation::Encodable<EntryRecord<Entry>>) {
+                    const Entry* entry = hosted.as<Entry>();
+                    if (entry == nullptr || !entry->snapshot) {
+                        return std::nullopt;
+                    }
+                    try {
+                        foundation::JSONEncoder encoder;
+                        encoder.dateEncodingStrategy = foundation::DateEncodingStrategy::iso8601;
+                        return encoder.encode(*entry->snapshot);
+                    } catch (...) {
+                        return std::nullopt;
+                    }
+                }
+            }
+            return std::nullopt;
         }
 
         W widget;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -26,6 +27,14 @@ concept RecordEntry = TimelineEntry<E> && requires {
 
 template <RecordEntry E>
 using EntryRecord = typename std::remove_cvref_t<decltype(E::snapshot)>::value_type;
+
+// A record the widget keeps in a file of its own under the user's real home: `R::realHome()` and
+// `R::file(home)` name the file the widget reads, so that the host's `check` reads that one.
+template <class R>
+concept StoredRecord = requires(const std::filesystem::path& home) {
+    { R::realHome() } -> std::convertible_to<std::filesystem::path>;
+    { R::file(home) } -> std::convertible_to<std::filesystem::path>;
+};
 
 // The record in `json`, read as the widget reads its own file: ISO 8601 dates, the whole document
 // valid. Absent when it is not such a record, with the first fault in `failure`.

@@ -1,5 +1,6 @@
 #include "Foundation/LocalizedString.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,6 +34,22 @@ TEST(LocalizedString, TheApplicationNamesItsTextDomainOnce) {
     // No catalogue is installed under that domain: the keys still answer for themselves.
     EXPECT_EQ(foundation::localizedString("Good"), "Good");
     EXPECT_EQ(foundation::localizedFormat("%lld free", {std::int64_t{3}}), "3 free");
+}
+
+TEST(LocalizedString, PluralsWithoutATranslationFollowTheEnglishRule) {
+    struct Case {
+        std::uint64_t count;
+        const char* text;
+    };
+    const Case cases[] = {{0, "bytes"}, {1, "byte"}, {2, "bytes"}, {999, "bytes"}, {UINT64_MAX, "bytes"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(foundation::localizedPlural("byte", "bytes", c.count), c.text) << c.count;
+    }
+    // Keys gettext cannot take whole stand for themselves, as in localizedString.
+    const std::string withNul("a\0b", 3);
+    EXPECT_EQ(foundation::localizedPlural(withNul, "many", 1), withNul);
+    EXPECT_EQ(foundation::localizedPlural("one", withNul, 2), withNul);
+    EXPECT_EQ(foundation::localizedPlural("", "none", 2), "none");
 }
 
 TEST(LocalizedString, FormatsPlaceholders) {

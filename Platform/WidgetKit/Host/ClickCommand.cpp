@@ -84,7 +84,8 @@ HostResult<ClickPlan> clickPlan(const CommandContext& context, const ParsedArgum
 }  // namespace
 
 CommandSyntax clickSyntax() {
-    const OptionSyntax at{"at", "X,Y", {}, "the point clicked, in points from the widget's top-left corner"};
+    const OptionSyntax at{
+        "at", "X,Y", {}, "the point clicked, in points from the widget's top-left corner", true};
     const OptionSyntax open{"open", {}, {}, "also open it with the desktop's handler for its scheme"};
     return {"click", "Print the URL a click at a point of the widget opens.",
             concatenated({at, open}, entryOptions())};

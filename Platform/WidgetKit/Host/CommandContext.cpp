@@ -16,7 +16,15 @@ CommandContext::CommandContext(WidgetBundleContent bundle, std::string programNa
       starter_(std::move(starter)) {}
 
 CommandContext CommandContext::with(HostInputs inputs, ExtensionStarter starter) const {
-    return CommandContext(bundle_, programName_, output_, sandbox_, std::move(inputs), std::move(starter));
+    CommandContext context(bundle_, programName_, output_, sandbox_, std::move(inputs), std::move(starter));
+    context.command_ = command_;
+    return context;
+}
+
+CommandContext CommandContext::forCommand(std::string command) const {
+    CommandContext context = *this;
+    context.command_ = std::move(command);
+    return context;
 }
 
 std::unique_ptr<ExtensionSession> CommandContext::startExtension() const {
@@ -25,7 +33,8 @@ std::unique_ptr<ExtensionSession> CommandContext::startExtension() const {
 }
 
 HostStatus CommandContext::usageError(std::string_view message) const {
-    output_.error(programName_ + ": " + std::string(message) + "\nTry '" + programName_ + " --help'.\n");
+    const std::string help = command_.empty() ? programName_ : programName_ + ' ' + command_;
+    output_.error(programName_ + ": " + std::string(message) + "\nTry '" + help + " --help'.\n");
     return HostStatus::usageError;
 }
 

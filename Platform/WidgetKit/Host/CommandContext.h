@@ -31,6 +31,8 @@ class CommandContext {
 
     // The same context with the files a command reads read up front, and its extension.
     [[nodiscard]] CommandContext with(HostInputs inputs, ExtensionStarter starter) const;
+    // The same context for the command `command`, whose help its usage errors point to.
+    [[nodiscard]] CommandContext forCommand(std::string command) const;
 
     [[nodiscard]] const WidgetBundleContent& bundle() const { return bundle_; }
     [[nodiscard]] const std::string& programName() const { return programName_; }
@@ -41,7 +43,8 @@ class CommandContext {
     // A new extension session: the requests of one command, or of one timeline pass.
     [[nodiscard]] std::unique_ptr<ExtensionSession> startExtension() const;
 
-    // Pieces the commands share. Each reports its own failure on the output.
+    // Pieces the commands share. Each reports its own failure on the output. A usage error ends
+    // with where to read more: "Try 'NAME COMMAND --help'." once a command is named.
     HostStatus usageError(std::string_view message) const;
     HostStatus runtimeError(std::string_view message) const;
     // One line on the error stream, "NAME: message", that ends nothing.
@@ -56,6 +59,7 @@ class CommandContext {
     SandboxStatus sandbox_;
     HostInputs inputs_;
     ExtensionStarter starter_;
+    std::string command_;
 };
 
 }  // namespace widgetkit

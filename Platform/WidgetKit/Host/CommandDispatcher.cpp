@@ -9,14 +9,6 @@ namespace widgetkit {
 
 namespace {
 
-std::vector<CommandSyntax> commandSyntaxes() {
-    std::vector<CommandSyntax> syntaxes;
-    for (const Command& command : hostCommands()) {
-        syntaxes.push_back(command.syntax);
-    }
-    return syntaxes;
-}
-
 const Command* commandNamed(std::string_view name) {
     for (const Command& command : hostCommands()) {
         if (command.syntax.name == name) {
@@ -39,8 +31,18 @@ std::span<const Command> hostCommands() {
         {runSyntax(), &hostLoop, &checkHostLoopUsage},
         {showSyntax(), &showWidget, &checkShowUsage},
         {reloadSyntax(), &requestReload},
+        {checkSyntax(), &checkRecordFile},
+        {gallerySyntax(), &writeGallery, &checkGalleryUsage},
     };
     return table;
+}
+
+std::vector<CommandSyntax> hostCommandSyntaxes() {
+    std::vector<CommandSyntax> syntaxes;
+    for (const Command& command : hostCommands()) {
+        syntaxes.push_back(command.syntax);
+    }
+    return syntaxes;
 }
 
 std::span<const OptionSyntax> hostGlobalOptions() {
@@ -50,7 +52,7 @@ std::span<const OptionSyntax> hostGlobalOptions() {
 }
 
 ParsedCommandLine parseCommandLine(std::span<const std::string> arguments) {
-    return parseHostArguments(arguments, commandSyntaxes(), hostGlobalOptions());
+    return parseHostArguments(arguments, hostCommandSyntaxes(), hostGlobalOptions());
 }
 
 HostStatus checkCommandUsage(const CommandContext& context, const ParsedArguments& command) {
@@ -58,20 +60,27 @@ HostStatus checkCommandUsage(const CommandContext& context, const ParsedArgument
     if (found == nullptr || found->checkUsage == nullptr) {
         return HostStatus::success;
     }
-    return found->checkUsage(context, command);
+    return found->checkUsage(context.forCommand(command.command), command);
+}
+
+std::string_view hostVersion() {
+    return WIDGET_HOST_VERSION;
 }
 
 HostStatus dispatchCommand(const CommandContext& context, const ParsedCommandLine& commandLine) {
     if (const auto* error = std::get_if<UsageError>(&commandLine)) {
-        return context.usageError(error->message);
+        return context.forCommand(error->command).usageError(error->message);
     }
     const ParsedArguments& command = std::get<ParsedArguments>(commandLine);
     if (command.help) {
         return context.print(
-            usageText(context.programName(), commandSyntaxes(), hostGlobalOptions(), command.command));
+            usageText(context.programName(), hostCommandSyntaxes(), hostGlobalOptions(), command.command));
+    }
+    if (command.version) {
+        return context.print(context.programName() + ' ' + std::string(hostVersion()));
     }
     if (const Command* found = commandNamed(command.command)) {
-        return found->function(context, command);
+        return found->function(context.forCommand(command.command), command);
     }
     return context.usageError("unknown command '" + command.command + "'");
 }

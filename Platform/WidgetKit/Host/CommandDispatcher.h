@@ -2,7 +2,9 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "WidgetKit/Host/CommandContext.h"
 #include "WidgetKit/Host/HostArguments.h"
@@ -25,11 +27,16 @@ using ParsedCommandLine = std::variant<ParsedArguments, UsageError>;
 
 // The host's commands, in the order --help lists them; a new command is a row there and a function.
 std::span<const Command> hostCommands();
+// The table's syntaxes, in its order: what --help, the manual page and the completion read.
+std::vector<CommandSyntax> hostCommandSyntaxes();
 // The options every command takes.
 std::span<const OptionSyntax> hostGlobalOptions();
 
 // One command line, without the program name, read against the table.
 ParsedCommandLine parseCommandLine(std::span<const std::string> arguments);
+
+// The program's version, as `--version` prints it after the program's name.
+std::string_view hostVersion();
 
 // The command's usage errors, reported; success when there are none or nothing to check.
 HostStatus checkCommandUsage(const CommandContext& context, const ParsedArguments& command);

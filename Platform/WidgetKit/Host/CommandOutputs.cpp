@@ -7,6 +7,7 @@
 #include "Foundation/AllOrNoneWrite.h"
 #include "Foundation/FileIO.h"
 #include "UI/Renderer.h"
+#include "WidgetKit/Host/HostInputs.h"
 
 namespace widgetkit {
 
@@ -29,15 +30,25 @@ HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& 
     if (files.layout && !layout) {
         return context.runtimeError("the extension gave no layout");
     }
-    std::vector<foundation::FileContent> contents{{files.picture, picture}};
-    if (files.layout && *files.layout != "-") {
+    const bool pictureToOutput = files.picture == kStandardStream;
+    std::vector<foundation::FileContent> contents;
+    if (!pictureToOutput) {
+        contents.push_back({files.picture, picture});
+    }
+    if (files.layout && *files.layout != kStandardStream) {
         contents.push_back({*files.layout, *layout});
     }
     if (const auto failure = foundation::writeAllOrNone(contents)) {
         return context.runtimeError("cannot write '" + failure->path.string() +
                                     "': " + failure->error.message());
     }
-    if (files.layout == "-") {
+    // Standard output last, once the files are in place: a reader that goes away leaves them whole.
+    if (pictureToOutput) {
+        if (const std::error_code error = context.output().write(picture)) {
+            return context.runtimeError("cannot write the output: " + error.message());
+        }
+    }
+    if (files.layout == kStandardStream) {
         return context.print(*layout);
     }
     return HostStatus::success;

@@ -20,8 +20,8 @@ namespace widgetkit {
 std::optional<std::string> encodedPicture(const ui::DisplayList& list, const ui::RenderOptions& options,
                                           ui::OutputFormat format);
 
-// Where `render` writes: the picture in its format and, when asked, the laid-out tree as JSON ("-" for
-// standard output).
+// Where `render` writes: the picture in its format and, when asked, the laid-out tree as JSON (either
+// "-" for standard output, never both).
 struct PictureFiles {
     std::string picture;
     ui::OutputFormat format;

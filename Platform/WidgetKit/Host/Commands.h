@@ -45,4 +45,14 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
 CommandSyntax reloadSyntax();
 HostStatus requestReload(const CommandContext& context, const ParsedArguments& arguments);
 
+// `check [FILE]`: the record file the widget reads (or FILE), whether it can be read, and the record
+// in it or its first fault; exit 0 only when it holds a record.
+CommandSyntax checkSyntax();
+HostStatus checkRecordFile(const CommandContext& context, const ParsedArguments& arguments);
+
+// `gallery`: a static page of every case, size, appearance, rendering mode and language.
+CommandSyntax gallerySyntax();
+HostStatus checkGalleryUsage(const CommandContext& context, const ParsedArguments& arguments);
+HostStatus writeGallery(const CommandContext& context, const ParsedArguments& arguments);
+
 }  // namespace widgetkit

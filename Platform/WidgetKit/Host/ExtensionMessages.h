@@ -30,6 +30,7 @@ struct EntrySource {
         timelineEntry,  // entry `index` of the timeline this extension last gave for the family
         record,         // an entry showing the record in `record` (a file's content), dated now
         empty,          // an entry without a record, dated now
+        storedRecord,   // check only: the record file the widget itself reads, read by the extension
     };
     Kind kind = Kind::timeline;
     bool preview = false;
@@ -53,12 +54,13 @@ struct ExtensionRequest {
         snapshot,
         timeline,
         render,  // one entry drawn at `family`'s size
+        check,   // the record in `source` (record or storedRecord) read as the widget reads its own
     };
     Kind kind = Kind::describe;
     std::string widgetKind;  // empty: the bundle's first widget
     WidgetFamily family = WidgetFamily::systemSmall;
     bool preview = false;
-    EntrySource source;                     // render only
+    EntrySource source;                     // render and check
     std::optional<DrawingRequest> drawing;  // render only
 };
 
@@ -68,6 +70,15 @@ struct ReplyEntry {
     std::string json;
     // Whether it shows a record (a stored snapshot); absent for a widget whose entries carry none.
     std::optional<bool> showsRecord;
+};
+
+// What a check found: the file (the widget's own, or the name the host gave), and either why it
+// could not be read, or the first fault that keeps it from being a record, or the record itself.
+struct RecordCheck {
+    std::string file;
+    std::optional<std::string> readFailure;  // the system's reason ("No such file or directory")
+    std::optional<std::string> fault;        // the decoder's description: key, what was expected, where
+    std::optional<std::string> record;       // the record in its file form, one JSON object
 };
 
 // A clickable area in widget points, innermost last.
@@ -97,6 +108,9 @@ struct ExtensionReply {
     std::optional<std::string> layout;  // the laid-out tree as JSON, ending in a line break
     std::vector<ReplyLink> links;
     std::optional<std::string> widgetURL;
+
+    // check:
+    std::optional<RecordCheck> check;
 };
 
 }  // namespace widgetkit

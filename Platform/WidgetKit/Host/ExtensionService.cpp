@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Foundation/FileIO.h"
 #include "Foundation/Unreachable.h"
 #include "Foundation/WriteAll.h"
 #include "UI/Renderer.h"
@@ -91,6 +93,45 @@ std::optional<std::string> drawnPicture(ExtensionReply& reply, const WidgetRende
     return std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size_bytes());
 }
 
+// A check: the record given, or the widget's own file read as the widget reads it (the same whole-file
+// reader, with its size limit and its refusal of anything but a regular file), then decoded as the
+// widget decodes it.
+ExtensionReply checkedRecord(const HostedWidget& widget, const EntrySource& source) {
+    if (!widget.emptyEntry()) return failure("widget '" + widget.kind() + "' keeps no record to check");
+    RecordCheck check;
+    std::string bytes;
+    if (source.kind == EntrySource::Kind::record) {
+        check.file = source.recordName;
+        bytes = source.record;
+    } else if (source.kind == EntrySource::Kind::storedRecord) {
+        const std::optional<std::filesystem::path> file = widget.recordFile();
+        if (!file) return failure("widget '" + widget.kind() + "' keeps its record in no file of its own");
+        check.file = file->string();
+        std::error_code error;
+        std::optional<std::string> contents = foundation::readWholeFile(*file, error);
+        if (!contents) {
+            check.readFailure = error.message();
+            ExtensionReply reply;
+            reply.check = std::move(check);
+            return reply;
+        }
+        bytes = std::move(*contents);
+    } else {
+        return failure("a check names no record");
+    }
+    foundation::DecodingFailure decoding;
+    const std::optional<HostedEntry> entry = widget.recordEntry(bytes, decoding);
+    if (entry) {
+        check.record = widget.recordJSON(*entry);
+        if (!check.record) return failure("the record cannot be written as JSON");
+    } else {
+        check.fault = decoding.description();
+    }
+    ExtensionReply reply;
+    reply.check = std::move(check);
+    return reply;
+}
+
 }  // namespace
 
 ExtensionService::ExtensionService(WidgetBundleContent bundle, SandboxStatus sandbox)
@@ -137,6 +178,8 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
             timelines_.insert_or_assign(request.family, std::move(*timeline));
             return reply;
         }
+        case ExtensionRequest::Kind::check:
+            return checkedRecord(*widget, request.source);
         case ExtensionRequest::Kind::render:
             break;
         case ExtensionRequest::Kind::describe:
@@ -145,6 +188,9 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
 
     // A render: the entry the source names, laid out in the container, then drawn.
     if (!request.drawing) return failure("a render without a drawing");
+    if (request.source.kind == EntrySource::Kind::storedRecord) {
+        return failure("a render names no record file");
+    }
     const std::optional<WidgetContainer> container =
         WidgetContainer::forFamily(request.family, request.drawing->appearance);
     if (!container) return failure("the family has no place on the desktop");
@@ -184,6 +230,8 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
                 break;
             case EntrySource::Kind::timelineEntry:
                 foundation::unreachable("timeline entries are taken above");
+            case EntrySource::Kind::storedRecord:
+                foundation::unreachable("a render of the stored record is refused above");
         }
         entry = chosenEntry(reporting, choice);
     }

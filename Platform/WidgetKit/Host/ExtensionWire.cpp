@@ -19,20 +19,22 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::object;
 
-constexpr std::array<std::pair<ExtensionRequest::Kind, std::string_view>, 5> kRequestKinds{{
+constexpr std::array<std::pair<ExtensionRequest::Kind, std::string_view>, 6> kRequestKinds{{
     {ExtensionRequest::Kind::describe, "describe"},
     {ExtensionRequest::Kind::placeholder, "placeholder"},
     {ExtensionRequest::Kind::snapshot, "snapshot"},
     {ExtensionRequest::Kind::timeline, "timeline"},
     {ExtensionRequest::Kind::render, "render"},
+    {ExtensionRequest::Kind::check, "check"},
 }};
-constexpr std::array<std::pair<EntrySource::Kind, std::string_view>, 6> kSourceKinds{{
+constexpr std::array<std::pair<EntrySource::Kind, std::string_view>, 7> kSourceKinds{{
     {EntrySource::Kind::placeholder, "placeholder"},
     {EntrySource::Kind::snapshot, "snapshot"},
     {EntrySource::Kind::timeline, "timeline"},
     {EntrySource::Kind::timelineEntry, "timelineEntry"},
     {EntrySource::Kind::record, "record"},
     {EntrySource::Kind::empty, "empty"},
+    {EntrySource::Kind::storedRecord, "storedRecord"},
 }};
 constexpr std::array<std::pair<PictureFormat, std::string_view>, 5> kPictureFormats{{
     {PictureFormat::none, "none"},
@@ -364,6 +366,18 @@ std::string encodedReply(const ExtensionReply& reply) {
     }
     writer.endArray();
     writeOptionalString(writer, "widgetURL", reply.widgetURL);
+    writer.key("check");
+    if (reply.check) {
+        writer.beginObject();
+        writer.key("file");
+        writer.string(reply.check->file);
+        writeOptionalString(writer, "readFailure", reply.check->readFailure);
+        writeOptionalString(writer, "fault", reply.check->fault);
+        writeOptionalString(writer, "record", reply.check->record);
+        writer.endObject();
+    } else {
+        writer.null();
+    }
     writer.endObject();
     std::optional<std::string> json = std::move(writer).finish();
     if (!json) {
@@ -530,6 +544,28 @@ std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std:
         }
         reply.links.push_back(
             ReplyLink{ui::Rect{numbers[0], numbers[1], numbers[2], numbers[3]}, std::move(*url)});
+    }
+    // Only a check's reply holds one; a reply without the member has none.
+    element checkValue;
+    if ((*root)["check"].get(checkValue) == simdjson::SUCCESS && !checkValue.is_null()) {
+        const auto fields = reader.objectOf(checkValue, "the check");
+        if (!fields) return *reader.fault;
+        auto file = reader.textMember(*fields, "file");
+        auto readFailure = reader.optionalText(*fields, "readFailure");
+        auto fault = reader.optionalText(*fields, "fault");
+        auto record = reader.optionalText(*fields, "record");
+        if (reader.fault) return *reader.fault;
+        if (*record && (!(*record)->starts_with('{') || !isOneJSONValue(**record))) {
+            return WireFault{"the checked record is not a JSON object"};
+        }
+        // Exactly one verdict: unreadable, not a record, or the record.
+        if (static_cast<int>(readFailure->has_value()) + static_cast<int>(fault->has_value()) +
+                static_cast<int>(record->has_value()) !=
+            1) {
+            return WireFault{"the check has no single verdict"};
+        }
+        reply.check =
+            RecordCheck{std::move(*file), std::move(*readFailure), std::move(*fault), std::move(*record)};
     }
     reply.picture = std::string(payload);
     return reply;

@@ -32,23 +32,20 @@ std::string joined(const std::vector<std::string_view>& words, std::string_view 
     return text;
 }
 
-std::string optionSynopsis(const OptionSyntax& option) {
-    std::string text = "--" + std::string(option.name);
-    if (option.takesValue()) {
-        text += ' ';
-        text += option.choices.empty() ? std::string(option.valueName) : joined(option.choices, "|");
+// "NAME  help", the help starting in one column while the names leave room for it.
+std::string helpLine(std::string line, std::string_view help, std::size_t column) {
+    if (!help.empty()) {
+        line.resize(std::max<std::size_t>(line.size() + 2, column), ' ');
+        line += help;
     }
-    return text;
+    return line + '\n';
 }
 
 void appendOptions(std::string& text, const std::vector<OptionSyntax>& options) {
     for (const OptionSyntax& option : options) {
-        std::string line = "    " + optionSynopsis(option);
-        if (!option.help.empty()) {
-            line.resize(std::max<std::size_t>(line.size() + 2, 32), ' ');
-            line += option.help;
-        }
-        text += line + '\n';
+        const std::string help =
+            option.required ? std::string(option.help) + " (required)" : std::string(option.help);
+        text += helpLine("    " + optionSynopsis(option), help, 32);
     }
 }
 
@@ -56,17 +53,27 @@ bool isHelp(const std::string& argument) {
     return argument == "--help" || argument == "-h";
 }
 
-// A word that names the command: only one, and one the table knows.
-std::optional<UsageError> readCommandName(const std::string& argument,
-                                          std::span<const CommandSyntax> commands,
-                                          const CommandSyntax*& command, ParsedArguments& parsed) {
+bool isVersion(const std::string& argument) {
+    return argument == "--version";
+}
+
+constexpr std::string_view kEndOfOptions = "--";
+
+// A word that is no option: the command's name when none is named yet (one the table knows), else
+// the command's next operand, when it takes one more.
+std::optional<UsageError> readWord(const std::string& argument, std::span<const CommandSyntax> commands,
+                                   const CommandSyntax*& command, ParsedArguments& parsed) {
     if (command != nullptr) {
-        return UsageError{"unexpected argument '" + argument + "'"};
+        if (parsed.operands.size() < command->operands.size()) {
+            parsed.operands.push_back(argument);
+            return std::nullopt;
+        }
+        return UsageError{"unexpected argument '" + argument + "'", parsed.command};
     }
     const auto found = std::find_if(commands.begin(), commands.end(),
                                     [&](const CommandSyntax& syntax) { return syntax.name == argument; });
     if (found == commands.end()) {
-        return UsageError{"unknown command '" + argument + "'"};
+        return UsageError{"unknown command '" + argument + "'", {}};
     }
     command = &*found;
     parsed.command = argument;
@@ -93,7 +100,7 @@ std::optional<UsageError> readOption(std::span<const std::string> arguments, std
                                      std::span<const OptionSyntax> globalOptions, ParsedArguments& parsed) {
     const std::string& argument = arguments[at];
     if (!argument.starts_with("--") || argument.size() == 2) {
-        return UsageError{"unexpected argument '" + argument + "'"};
+        return UsageError{"unexpected argument '" + argument + "'", parsed.command};
     }
     const std::string_view body = std::string_view(argument).substr(2);
     const std::size_t equals = body.find('=');
@@ -102,26 +109,29 @@ std::optional<UsageError> readOption(std::span<const std::string> arguments, std
     const OptionSyntax* option = findOption(key, command != nullptr ? *command : noCommand, globalOptions);
     if (option == nullptr) {
         return UsageError{command != nullptr ? "unknown option '--" + key + "' for '" + parsed.command + "'"
-                                             : "unknown option '--" + key + "'"};
+                                             : "unknown option '--" + key + "'",
+                          parsed.command};
     }
     if (parsed.values.contains(key) || parsed.flags.contains(key)) {
-        return UsageError{"option '--" + key + "' given more than once"};
+        return UsageError{"option '--" + key + "' given more than once", parsed.command};
     }
     if (!option->takesValue()) {
         if (equals != std::string_view::npos) {
-            return UsageError{"option '--" + key + "' takes no value"};
+            return UsageError{"option '--" + key + "' takes no value", parsed.command};
         }
         parsed.flags.insert(key);
         return std::nullopt;
     }
     std::optional<std::string> value = optionValue(arguments, at, body, equals);
     if (!value) {
-        return UsageError{"option '--" + key + "' needs a value (" + optionSynopsis(*option) + ")"};
+        return UsageError{"option '--" + key + "' needs a value (" + optionSynopsis(*option) + ")",
+                          parsed.command};
     }
     if (!option->choices.empty() &&
         std::find(option->choices.begin(), option->choices.end(), *value) == option->choices.end()) {
-        return UsageError{"bad value '" + *value + "' for '--" + key + "' (expected " +
-                          joined(option->choices, ", ") + ")"};
+        return UsageError{
+            "bad value '" + *value + "' for '--" + key + "' (expected " + joined(option->choices, ", ") + ")",
+            parsed.command};
     }
     parsed.values.emplace(key, std::move(*value));
     return std::nullopt;
@@ -141,25 +151,60 @@ std::variant<ParsedArguments, UsageError> parseHostArguments(std::span<const std
                                                              std::span<const CommandSyntax> commands,
                                                              std::span<const OptionSyntax> globalOptions) {
     ParsedArguments parsed;
-    parsed.help = std::any_of(arguments.begin(), arguments.end(), isHelp);
+    const auto endOfOptions = std::find(arguments.begin(), arguments.end(), kEndOfOptions);
+    parsed.help = std::any_of(arguments.begin(), endOfOptions, isHelp);
+    parsed.version = std::any_of(arguments.begin(), endOfOptions, isVersion);
 
     // Global options may stand before the command; a command's own options only after it.
     const CommandSyntax* command = nullptr;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (isHelp(arguments[i])) {
+        const std::string& argument = arguments[i];
+        if (!optionsEnded && argument == kEndOfOptions) {
+            optionsEnded = true;
             continue;
         }
-        const std::optional<UsageError> error =
-            arguments[i].starts_with("-") ? readOption(arguments, i, command, globalOptions, parsed)
-                                          : readCommandName(arguments[i], commands, command, parsed);
+        if (!optionsEnded && (isHelp(argument) || isVersion(argument))) {
+            continue;
+        }
+        const bool option = !optionsEnded && argument.starts_with("-") && argument != "-";
+        const std::optional<UsageError> error = option
+                                                    ? readOption(arguments, i, command, globalOptions, parsed)
+                                                    : readWord(argument, commands, command, parsed);
         if (error) {
             return *error;
         }
     }
-    if (command == nullptr && !parsed.help) {
-        return UsageError{"no command given"};
+    if (command == nullptr && !parsed.help && !parsed.version) {
+        return UsageError{"no command given", {}};
     }
     return parsed;
+}
+
+std::string optionSynopsis(const OptionSyntax& option) {
+    std::string text = "--" + std::string(option.name);
+    if (option.takesValue()) {
+        text += ' ';
+        text += option.choices.empty() ? std::string(option.valueName) : joined(option.choices, "|");
+    }
+    return text;
+}
+
+std::string usageLine(std::string_view programName, const CommandSyntax& command) {
+    std::string text = std::string(programName) + ' ' + std::string(command.name);
+    bool optional = false;
+    for (const OptionSyntax& option : command.options) {
+        if (option.required) {
+            text += ' ' + optionSynopsis(option);
+        } else {
+            optional = true;
+        }
+    }
+    if (optional) text += " [options]";
+    for (const OperandSyntax& operand : command.operands) {
+        text += operand.required ? ' ' + std::string(operand.name) : " [" + std::string(operand.name) + ']';
+    }
+    return text;
 }
 
 std::string usageText(std::string_view programName, std::span<const CommandSyntax> commands,
@@ -169,11 +214,13 @@ std::string usageText(std::string_view programName, std::span<const CommandSynta
         if (syntax.name != command) {
             continue;
         }
-        text = "Usage: " + std::string(programName) + ' ' + std::string(syntax.name);
-        for (const OptionSyntax& option : syntax.options) {
-            text += " [" + optionSynopsis(option) + ']';
+        text = "Usage: " + usageLine(programName, syntax) + "\n\n" + std::string(syntax.summary) + '\n';
+        if (!syntax.operands.empty()) {
+            text += "\nOperands:\n";
+            for (const OperandSyntax& operand : syntax.operands) {
+                text += helpLine("    " + std::string(operand.name), operand.help, 32);
+            }
         }
-        text += "\n\n" + std::string(syntax.summary) + '\n';
         if (!syntax.options.empty()) {
             text += "\nOptions:\n";
             appendOptions(text, syntax.options);
@@ -182,14 +229,14 @@ std::string usageText(std::string_view programName, std::span<const CommandSynta
     }
     text = "Usage: " + std::string(programName) + " COMMAND [options]\n\nCommands:\n";
     for (const CommandSyntax& syntax : commands) {
-        std::string line = "    " + std::string(syntax.name);
-        line.resize(std::max<std::size_t>(line.size() + 2, 18), ' ');
-        text += line + std::string(syntax.summary) + '\n';
+        text += helpLine("    " + std::string(syntax.name), syntax.summary, 18);
     }
     text += "\nOptions for every command:\n";
     std::vector<OptionSyntax> options(globalOptions.begin(), globalOptions.end());
     options.push_back({"help", {}, {}, "this text, or a command's with COMMAND --help"});
     appendOptions(text, options);
+    text += helpLine("    --version", "the program's version", 32);
+    text += helpLine("    --", "ends the options: every argument after it is an operand", 32);
     return text;
 }
 

@@ -10,6 +10,10 @@
 
 namespace widgetkit {
 
+// The name that stands for standard input where a command reads a file, and for standard output
+// where it writes one.
+inline constexpr std::string_view kStandardStream = "-";
+
 // Files a command reads that the sandbox will not let it open (`render --snapshot FILE`): main() reads
 // them before it confines the process, keyed by the path as given; absent content is a failed read.
 // A command reads a file itself when it is not here.
@@ -21,7 +25,7 @@ struct HostInputFile {
 struct HostInputs {
     std::map<std::string, HostInputFile, std::less<>> files;
 
-    // The file as read before confinement, else read now.
+    // The file as read before confinement, else read now; "-" is standard input, read to its end.
     [[nodiscard]] HostInputFile file(std::string_view path) const;
 };
 

@@ -1,7 +1,11 @@
 #include "WidgetKit/Host/HostMain.h"
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -13,6 +17,7 @@
 #include "WidgetKit/Host/HostInputs.h"
 #include "WidgetKit/Host/HostOutput.h"
 #include "WidgetKit/Host/OutputLinks.h"
+#include "WidgetKit/Sandbox/SandboxStartup.h"
 #include "WidgetKit/WidgetBundle.h"
 
 namespace widgetkit {
@@ -26,6 +31,19 @@ void prepareProcess() {
     std::setlocale(LC_NUMERIC, "C");
     // A reader that goes away (a closed pipe) is an output error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+// What to tell the user when the running executable has no entitlements where the extension looks for
+// them; absent when it has (or when its location is unknown, which the extension reports itself).
+std::optional<std::string> missingEntitlementsNote() {
+    const std::optional<std::filesystem::path> executable = executablePath();
+    if (!executable) return std::nullopt;
+    const std::filesystem::path folder = executable->parent_path();
+    const std::string name = executable->filename().string();
+    if (!entitlementsFilesOf(folder, name).empty()) return std::nullopt;
+    return "no entitlements file beside the executable or in " +
+           installedEntitlementsFolder(folder, name).lexically_normal().string() +
+           ": the widget runs without its file confinement";
 }
 
 // The context a well-formed command runs in, or the status the process ends with. Nothing is read,
@@ -45,8 +63,16 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
     HostInputs inputs = readInputs(command);
     const bool requireSandbox = command.flag(kRequireSandboxOption);
     const std::string& program = base.programName();
-    return base.with(std::move(inputs),
-                     [program, requireSandbox] { return startChildExtension(program, requireSandbox); });
+    // Entitlements that are nowhere to be found leave the extension without its file confinement:
+    // said once for the command, when its first extension starts, not by every extension of a loop.
+    auto told = std::make_shared<std::atomic<bool>>(false);
+    HostOutput* output = &base.output();
+    return base.with(std::move(inputs), [program, requireSandbox, told, output] {
+        if (!told->exchange(true)) {
+            if (const auto note = missingEntitlementsNote()) output->error(program + ": " + *note + '\n');
+        }
+        return startChildExtension(program, requireSandbox);
+    });
 }
 
 int exitStatus(HostStatus status) {
@@ -84,7 +110,7 @@ int runWidgetHost(WidgetBundleContent bundle, int argc, char** argv) {
     // The command line, parsed once. Help and usage errors need no sandbox.
     const ParsedCommandLine commandLine = parseCommandLine(commandLineArguments(argc, argv));
     const auto* command = std::get_if<ParsedArguments>(&commandLine);
-    if (command == nullptr || command->help) {
+    if (command == nullptr || command->help || command->version) {
         return exitStatus(dispatchCommand(base, commandLine));
     }
     const HostResult<CommandContext> context = commandContext(base, *command);

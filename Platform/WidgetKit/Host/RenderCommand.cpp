@@ -11,6 +11,7 @@
 #include "WidgetKit/Host/Commands.h"
 #include "WidgetKit/Host/EntrySelection.h"
 #include "WidgetKit/Host/ExtensionRequests.h"
+#include "WidgetKit/Host/HostInputs.h"
 
 namespace widgetkit {
 
@@ -44,24 +45,54 @@ bool sameFile(const std::string& first, const std::string& second) {
     return a == b || std::filesystem::equivalent(first, second, error);
 }
 
-// --out FILE in a format the extension names, and --layout FILE (or -) never the same file.
+std::optional<ui::OutputFormat> namedFormat(const std::optional<std::string>& name) {
+    if (name == "png") return ui::OutputFormat::png;
+    if (name == "svg") return ui::OutputFormat::svg;
+    if (name == "pdf") return ui::OutputFormat::pdf;
+    return std::nullopt;
+}
+
+// The picture's format: --format when given, else the extension of FILE; PNG for standard output,
+// the format a picture piped on is most often wanted in. A --format the file's extension
+// contradicts is refused rather than written under a misleading name.
+HostResult<ui::OutputFormat> pictureFormat(const CommandContext& context, const std::string& out,
+                                           const std::optional<std::string>& formatName) {
+    const std::optional<ui::OutputFormat> asked = namedFormat(formatName);
+    const std::optional<ui::OutputFormat> named =
+        out == kStandardStream ? std::nullopt : ui::outputFormatForPath(out);
+    if (asked && named && *asked != *named) {
+        return context.usageError("--format " + *formatName + " does not go with the file name '" + out +
+                                  "'");
+    }
+    if (asked) return *asked;
+    if (named) return *named;
+    if (out == kStandardStream) return ui::OutputFormat::png;
+    return context.usageError("cannot tell the format of '" + out + "': name a .png, .svg or .pdf file");
+}
+
+// --out FILE (or - for standard output) in a format the extension names or --format gives, and
+// --layout FILE (or -) never the same file or both standard output.
 HostResult<PictureFiles> pictureFiles(const CommandContext& context, const ParsedArguments& arguments) {
     const std::optional<std::string> out = arguments.value("out");
     if (!out || out->empty()) {
         return context.usageError("render needs --out FILE (.png, .svg or .pdf)");
     }
-    const std::optional<ui::OutputFormat> format = ui::outputFormatForPath(*out);
-    if (!format) {
-        return context.usageError("cannot tell the format of '" + *out + "': name a .png, .svg or .pdf file");
+    const HostResult<ui::OutputFormat> format = pictureFormat(context, *out, arguments.value("format"));
+    if (const auto* status = std::get_if<HostStatus>(&format)) {
+        return *status;
     }
     const std::optional<std::string> layoutFile = arguments.value("layout");
     if (layoutFile && layoutFile->empty()) {
         return context.usageError("--layout needs a file name, or - for standard output");
     }
-    if (layoutFile && *layoutFile != "-" && sameFile(*out, *layoutFile)) {
+    if (layoutFile && *layoutFile == kStandardStream && *out == kStandardStream) {
+        return context.usageError("--out and --layout cannot both write to standard output");
+    }
+    if (layoutFile && *layoutFile != kStandardStream && *out != kStandardStream &&
+        sameFile(*out, *layoutFile)) {
         return context.usageError("--out and --layout name the same file '" + *out + "'");
     }
-    return PictureFiles{*out, *format, layoutFile};
+    return PictureFiles{*out, std::get<ui::OutputFormat>(format), layoutFile};
 }
 
 HostResult<RenderPlan> renderPlan(const CommandContext& context, const ParsedArguments& arguments) {
@@ -86,11 +117,19 @@ HostResult<RenderPlan> renderPlan(const CommandContext& context, const ParsedArg
 }  // namespace
 
 CommandSyntax renderSyntax() {
-    const OptionSyntax out{"out", "FILE", {}, "where to write the picture; .png, .svg or .pdf"};
+    const OptionSyntax out{"out",
+                           "FILE",
+                           {},
+                           "where to write the picture: a .png, .svg or .pdf file, or - for standard output",
+                           true};
+    const OptionSyntax format{"format",
+                              "FORMAT",
+                              {"png", "svg", "pdf"},
+                              "the picture's format (default: FILE's extension; png for standard output)"};
     const OptionSyntax layout{
         "layout", "FILE", {}, "also write the laid-out tree as JSON (- for standard output)"};
     return {"render", "Render one entry at one size to a PNG, SVG or PDF file.",
-            concatenated(concatenated({out, layout}, entryOptions()), drawingOptions())};
+            concatenated(concatenated({out, format, layout}, entryOptions()), drawingOptions())};
 }
 
 HostStatus checkRenderUsage(const CommandContext& context, const ParsedArguments& arguments) {

@@ -78,7 +78,8 @@ std::optional<HostStatus> makeOutputFolder(const CommandContext& context, const 
 }  // namespace
 
 CommandSyntax runSyntax() {
-    const OptionSyntax outDir{"out-dir", "DIR", {}, "the folder the pictures go to (made when missing)"};
+    const OptionSyntax outDir{
+        "out-dir", "DIR", {}, "the folder the pictures go to (made when missing)", true};
     const OptionSyntax once{"once", {}, {}, "render once and exit instead of waiting for the reload date"};
     return {"run",
             "Host the widget: ask for a timeline, render every size to PNG files in a folder, print their "

@@ -9,9 +9,7 @@ namespace widgetkit {
 
 std::vector<std::filesystem::path> extensionReadableFolders() {
     std::vector<std::filesystem::path> folders;
-    const auto executable = executableFolder();
-    if (!executable) return folders;
-    const auto files = entitlementsFilesIn(*executable);
+    const auto files = entitlementsFilesOfThisExecutable();
     if (files.size() != 1) return folders;
     const auto entitlements = SandboxEntitlements::read(files.front());
     if (!entitlements || !entitlements->appSandbox) return folders;

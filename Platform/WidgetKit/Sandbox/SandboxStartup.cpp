@@ -21,6 +21,24 @@ std::vector<std::filesystem::path> entitlementsFilesIn(const std::filesystem::pa
     return files;
 }
 
+std::filesystem::path installedEntitlementsFolder(const std::filesystem::path& executableFolder,
+                                                  std::string_view programName) {
+    return executableFolder / ".." / "share" / std::filesystem::path(programName);
+}
+
+std::vector<std::filesystem::path> entitlementsFilesOf(const std::filesystem::path& executableFolder,
+                                                       std::string_view programName) {
+    auto files = entitlementsFilesIn(executableFolder);
+    if (!files.empty() || programName.empty()) return files;
+    return entitlementsFilesIn(installedEntitlementsFolder(executableFolder, programName));
+}
+
+std::vector<std::filesystem::path> entitlementsFilesOfThisExecutable() {
+    const auto executable = executablePath();
+    if (!executable) return {};
+    return entitlementsFilesOf(executable->parent_path(), executable->filename().string());
+}
+
 namespace {
 
 void appendMessage(SandboxOutcome& outcome, const std::string& message) {
@@ -39,17 +57,19 @@ SandboxOutcome withSystemCallFilter(SandboxOutcome outcome) {
 
 }  // namespace
 
-SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output) {
-    const auto files = entitlementsFilesIn(executableFolder);
+SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const SandboxOutput& output,
+                            std::string_view programName) {
+    const auto files = entitlementsFilesOf(executableFolder, programName);
     if (files.empty()) return {};
     const auto entitlements = files.size() == 1 ? SandboxEntitlements::read(files.front()) : std::nullopt;
     if (entitlements && !entitlements->appSandbox) return {};
     auto outcome = confine(sandboxPolicy(entitlements.value_or(SandboxEntitlements{true, {}}),
                                          sandboxRealHome(), executableFolder, output));
     if (!entitlements && !outcome.message) {
-        outcome.message = (files.size() == 1 ? "entitlements unreadable (" + files.front().string() + ")"
-                                             : "several entitlements files in " + executableFolder.string()) +
-                          ": sandboxed without exceptions";
+        outcome.message =
+            (files.size() == 1 ? "entitlements unreadable (" + files.front().string() + ")"
+                               : "several entitlements files in " + files.front().parent_path().string()) +
+            ": sandboxed without exceptions";
     }
     return outcome;
 }
@@ -58,30 +78,37 @@ std::filesystem::path sandboxRealHome() {
     return foundation::realHomeDirectory();
 }
 
-std::optional<std::filesystem::path> executableFolder() {
+std::optional<std::filesystem::path> executablePath() {
     std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error || !executable.is_absolute()) return std::nullopt;
-    return executable.parent_path();
+    return executable;
+}
+
+std::optional<std::filesystem::path> executableFolder() {
+    const auto executable = executablePath();
+    if (!executable) return std::nullopt;
+    return executable->parent_path();
 }
 
 SandboxOutcome enterSandboxOfThisExecutable(const SandboxOutput& output) {
-    const auto folder = executableFolder();
-    if (!folder) return {SandboxStatus{}, "sandbox not in force: the executable's folder is unknown"};
-    return enterSandbox(*folder, output);
+    const auto executable = executablePath();
+    if (!executable) return {SandboxStatus{}, "sandbox not in force: the executable's folder is unknown"};
+    return enterSandbox(executable->parent_path(), output, executable->filename().string());
 }
 
-SandboxOutcome enterExtensionSandbox(const std::filesystem::path& executableFolder) {
-    return withSystemCallFilter(enterSandbox(executableFolder, SandboxOutput{}));
+SandboxOutcome enterExtensionSandbox(const std::filesystem::path& executableFolder,
+                                     std::string_view programName) {
+    return withSystemCallFilter(enterSandbox(executableFolder, SandboxOutput{}, programName));
 }
 
 SandboxOutcome enterExtensionSandbox() {
-    const auto folder = executableFolder();
-    if (!folder) {
+    const auto executable = executablePath();
+    if (!executable) {
         return withSystemCallFilter(
             {SandboxStatus{}, "sandbox not in force: the executable's folder is unknown"});
     }
-    return enterExtensionSandbox(*folder);
+    return enterExtensionSandbox(executable->parent_path(), executable->filename().string());
 }
 
 }  // namespace widgetkit

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -15,7 +18,8 @@ const std::vector<CommandSyntax>& testCommands() {
         {"snapshot",
          "ask for a snapshot",
          {{"family", "FAMILY", {"small", "medium"}, "size"}, {"preview", {}, {}, "gallery"}}},
-        {"render", "render", {{"out", "FILE", {}, "where"}, {"at", "X,Y", {}, "point"}}},
+        {"render", "render", {{"out", "FILE", {}, "where", true}, {"at", "X,Y", {}, "point"}}},
+        {"check", "check a file", {}, {{"FILE", "the file"}}},
     };
     return commands;
 }
@@ -35,6 +39,8 @@ TEST(HostArguments, AcceptedCommandLines) {
         std::vector<std::pair<std::string, std::string>> values;
         std::vector<std::string> flags;
         bool help;
+        std::vector<std::string> operands = {};
+        bool version = false;
     };
     const Case cases[] = {
         {{"describe"}, "describe", {}, {}, false},
@@ -52,6 +58,20 @@ TEST(HostArguments, AcceptedCommandLines) {
         {{"render", "--out="}, "render", {{"out", ""}}, {}, false},
         {{"--help"}, "", {}, {}, true},
         {{"snapshot", "-h"}, "snapshot", {}, {}, true},
+        {{"--version"}, "", {}, {}, false, {}, true},
+        {{"render", "--version"}, "render", {}, {}, false, {}, true},
+        // Operands: as many as the command takes; a lone dash is one (standard input).
+        {{"check"}, "check", {}, {}, false},
+        {{"check", "widget.json"}, "check", {}, {}, false, {"widget.json"}},
+        {{"check", "-"}, "check", {}, {}, false, {"-"}},
+        {{"render", "--out", "-"}, "render", {{"out", "-"}}, {}, false},
+        // `--` ends the options: what follows is an operand, dashes and all, help and version too.
+        {{"check", "--", "--help"}, "check", {}, {}, false, {"--help"}},
+        {{"check", "--", "-h"}, "check", {}, {}, false, {"-h"}},
+        {{"check", "--", "--version"}, "check", {}, {}, false, {"--version"}},
+        {{"check", "--require-sandbox", "--", "-x"}, "check", {}, {"require-sandbox"}, false, {"-x"}},
+        {{"--", "check", "x"}, "check", {}, {}, false, {"x"}},
+        {{"snapshot", "--"}, "snapshot", {}, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -68,6 +88,8 @@ TEST(HostArguments, AcceptedCommandLines) {
         for (const std::string& flag : c.flags) {
             EXPECT_TRUE(parsed.flag(flag));
         }
+        EXPECT_EQ(parsed.operands, c.operands);
+        EXPECT_EQ(parsed.version, c.version);
     }
 }
 
@@ -91,8 +113,13 @@ TEST(HostArguments, UsageErrorsNameTheProblem) {
         {{"snapshot", "--family", "small", "--family", "medium"}, "more than once"},
         {{"snapshot", "extra"}, "unexpected argument 'extra'"},
         {{"snapshot", "-p"}, "unexpected argument '-p'"},
-        {{"snapshot", "--"}, "unexpected argument '--'"},
+        {{"snapshot", "--", "x"}, "unexpected argument 'x'"},
+        {{"snapshot", "--", "--preview"}, "unexpected argument '--preview'"},
+        {{"snapshot", "-"}, "unexpected argument '-'"},
         {{"describe", "snapshot"}, "unexpected argument 'snapshot'"},
+        {{"check", "a", "b"}, "unexpected argument 'b'"},
+        {{"render", "--out", "--"}, "needs a value"},
+        {{"--", "--help"}, "unknown command '--help'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -103,15 +130,62 @@ TEST(HostArguments, UsageErrorsNameTheProblem) {
     }
 }
 
+// A usage error names the command it was made in, so that the message can point to its own help;
+// one before any command names none.
+TEST(HostArguments, UsageErrorsNameTheCommandWhoseHelpApplies) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"snapshot", "--family", "large"}, "snapshot"},
+        {{"snapshot", "--bogus"}, "snapshot"},
+        {{"render", "--at"}, "render"},
+        {{"check", "a", "b"}, "check"},
+        {{"snapshot", "--preview", "--preview"}, "snapshot"},
+        {{"--bogus", "snapshot"}, ""},
+        {{"frobnicate"}, ""},
+        {{}, ""},
+    };
+    for (const auto& [arguments, command] : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const auto result = parse(arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        EXPECT_EQ(std::get<UsageError>(result).command, command);
+    }
+}
+
 TEST(HostArguments, HelpListsCommandsAndOptions) {
     const std::string all = usageText("host", testCommands(), testGlobals());
     EXPECT_NE(all.find("Usage: host COMMAND [options]"), std::string::npos);
     for (const char* word : {"describe", "snapshot", "render", "--require-sandbox", "--help"}) {
         EXPECT_NE(all.find(word), std::string::npos) << word;
     }
+    EXPECT_NE(all.find("--version"), std::string::npos);
     const std::string one = usageText("host", testCommands(), testGlobals(), "snapshot");
-    EXPECT_NE(one.find("Usage: host snapshot [--family small|medium] [--preview]"), std::string::npos) << one;
+    EXPECT_NE(one.find("Usage: host snapshot [options]\n"), std::string::npos) << one;
+    EXPECT_NE(one.find("--family small|medium"), std::string::npos) << one;
     EXPECT_EQ(one.find("render"), std::string::npos);
+}
+
+// Required options stand outside the brackets, optional operands inside; a command with nothing
+// optional has no "[options]".
+TEST(HostArguments, UsageLinesShowWhatIsRequired) {
+    const std::pair<std::string_view, std::string> cases[] = {
+        {"describe", "host describe"},
+        {"snapshot", "host snapshot [options]"},
+        {"render", "host render --out FILE [options]"},
+        {"check", "host check [FILE]"},
+    };
+    for (const auto& [command, line] : cases) {
+        const auto found = std::find_if(testCommands().begin(), testCommands().end(),
+                                        [&](const CommandSyntax& syntax) { return syntax.name == command; });
+        ASSERT_NE(found, testCommands().end());
+        EXPECT_EQ(usageLine("host", *found), line);
+        EXPECT_NE(usageText("host", testCommands(), testGlobals(), command).find("Usage: " + line + "\n"),
+                  std::string::npos);
+    }
+    const std::string render = usageText("host", testCommands(), testGlobals(), "render");
+    EXPECT_NE(render.find("where (required)"), std::string::npos) << render;
+    EXPECT_EQ(render.find("point (required)"), std::string::npos) << render;
+    const std::string check = usageText("host", testCommands(), testGlobals(), "check");
+    EXPECT_NE(check.find("Operands:\n    FILE"), std::string::npos) << check;
 }
 
 }  // namespace

@@ -22,10 +22,11 @@ namespace fs = std::filesystem;
 
 const std::string kBinary = VEXLA_WIDGET_BINARY;
 
-// Junk to clean, so the medium widget carries the "Clean" link (a PDF link annotation).
+// Junk to clean, so the medium widget carries the "Clean" link (a PDF link annotation). The sizes are
+// whole gigabytes below a thousand, so they read the same with a decimal comma as without.
 constexpr const char* kSnapshotJSON =
     R"({"date":"2026-03-02T09:41:00Z","healthScore":83,"issueCount":3,"safeJunk":45000000000,)"
-    R"("diskTotal":994662584320,"diskFree":83140000000})";
+    R"("diskTotal":994000000000,"diskFree":83000000000})";
 
 using host_process::fileContents;
 
@@ -57,12 +58,14 @@ class HostUnderDecimalCommaLocale : public ::testing::Test {
         std::ofstream(snapshot, std::ios::binary) << kSnapshotJSON;
     }
 
-    static hardening::ChildResult host(const std::vector<std::string>& arguments, bool german) {
+    static hardening::ChildResult host(const std::vector<std::string>& arguments, bool german,
+                                       const std::vector<std::string>& environment = {}) {
         std::vector<std::string> argv{kBinary};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         hardening::ProgramOptions options;
         options.timeout = std::chrono::milliseconds(30000);
         options.environment = host_process::hostEnvironment();
+        options.environment.insert(options.environment.end(), environment.begin(), environment.end());
         if (german) {
             options.environment.push_back("LOCPATH=" + locales->path().string());
             options.environment.push_back("LC_ALL=de_DE.UTF-8");
@@ -102,6 +105,9 @@ TEST_F(HostUnderDecimalCommaLocale, EveryJSONOutputParses) {
 }
 
 TEST_F(HostUnderDecimalCommaLocale, EveryFormatRendersAsInTheCLocale) {
+    // What a German reader is meant to see differently (the widget's translations, a decimal comma
+    // in sizes) is kept out: messages in English, sizes in whole units. What is left to differ is
+    // what is written for machines.
     for (const std::string name : {"medium.png", "medium.svg", "medium.pdf"}) {
         SCOPED_TRACE(name);
         std::string written[2];
@@ -111,7 +117,7 @@ TEST_F(HostUnderDecimalCommaLocale, EveryFormatRendersAsInTheCLocale) {
             const hardening::ChildResult result =
                 host({"render", "--family", "medium", "--snapshot", snapshot.string(), "--out", out.string(),
                       "--layout", layout.string()},
-                     german);
+                     german, {"LANGUAGE=en"});
             ASSERT_TRUE(result.exitedWith(0)) << result.err;
             written[german ? 1 : 0] = fileContents(layout);
             if (!name.ends_with(".pdf")) {

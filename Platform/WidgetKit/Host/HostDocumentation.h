@@ -1,0 +1,33 @@
+#pragma once
+
+// The host's manual page and its bash completion, written from the command table that --help reads,
+// so that the three never disagree about a command or an option.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "WidgetKit/Host/HostArguments.h"
+
+namespace widgetkit {
+
+// What the table does not say about the program.
+struct ProgramDescription {
+    std::string_view name;         // the installed executable's name
+    std::string_view version;      // as --version prints it
+    std::string_view summary;      // the NAME line after "name - ", lower case, no full stop
+    std::string_view description;  // the DESCRIPTION paragraph
+};
+
+// A section 1 manual page in man(7) form: name, synopsis, description, every command with its usage
+// line, summary and options, the options of every command, exit statuses and files.
+std::string manualPage(const ProgramDescription& program, std::span<const CommandSyntax> commands,
+                       std::span<const OptionSyntax> globalOptions);
+
+// A bash completion script for `programName`: commands, each command's options, the choices of an
+// option's value, files for FILE values and operands, folders for DIR values. It needs nothing but
+// bash itself (not the bash-completion package's helpers).
+std::string bashCompletion(std::string_view programName, std::span<const CommandSyntax> commands,
+                           std::span<const OptionSyntax> globalOptions);
+
+}  // namespace widgetkit
