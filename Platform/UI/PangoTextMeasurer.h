@@ -13,9 +13,13 @@
 namespace ui {
 
 // Text measured with Pango in widget units (unhinted, so the same at every scale and on every
-// surface), with the same context settings renderers draw with. One measurer belongs to one
-// thread; it keeps what it has learnt about each face, and the widths and line breaks it has
-// measured (layout asks for the same ones many times in one pass).
+// surface), on this thread's text context, which renderers draw with too. One measurer belongs to
+// one thread; it keeps what it has learnt about each face, and the widths and line breaks it has
+// measured (layout asks for the same ones many times in one pass, and a host for the same ones on
+// every reload). forThisThread() is the one layout uses when it is given none.
+//
+// Line metrics are the face's own extents (ascender, descender, line gap), which is what Pango
+// reports for them, without the sample text Pango shapes for its character widths.
 //
 // Tabular figures: where a face has no "tnum" feature (Quicksand), digits are set in cells as
 // wide as its zero, each centred in its cell and drawn as a run of its own; lines are broken
@@ -25,6 +29,9 @@ namespace ui {
 class PangoTextMeasurer final : public TextMeasurer {
   public:
     PangoTextMeasurer();
+
+    // This thread's measurer, made on first use and kept for the thread's life.
+    static const PangoTextMeasurer& forThisThread();
 
     [[nodiscard]] FontMetrics metrics(const ResolvedFont& font) const override;
     [[nodiscard]] double width(std::string_view text, const ResolvedFont& font) const override;

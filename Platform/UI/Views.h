@@ -16,8 +16,8 @@
 //   - Colours and gradients are views only when asked: `AnyView(Color::red())`, or a shape's fill.
 //   - `environment(ColorScheme::dark)` (or `colorScheme(...)`) sets the colour scheme;
 //     `environment<Key>(value)` sets any key (UI/Environment.h).
-//   - Layout: `ui::layout(view, size, environment, measurer)` in UI/Layout.h; keep one
-//     PangoTextMeasurer per thread for repeated layouts (it remembers what it measured).
+//   - Layout: `ui::layout(view, size, environment, measurer)` in UI/Layout.h; without a measurer
+//     it uses this thread's PangoTextMeasurer, which remembers what it measured.
 //   - Where the design leaves it open: the default spacing between stack neighbours is 8 pt, the
 //     default padding 16 pt, text-style sizes are those of the widget platforms (UI/Font.h), and
 //     of several widget URLs or container backgrounds the innermost (then the last) wins.

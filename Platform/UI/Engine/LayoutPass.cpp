@@ -77,8 +77,7 @@ LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& env
 }
 
 LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& environment) {
-    const PangoTextMeasurer measurer;
-    return layout(root, size, environment, measurer);
+    return layout(root, size, environment, PangoTextMeasurer::forThisThread());
 }
 
 std::vector<const LayoutNode*> LayoutResult::find(std::string_view type) const {

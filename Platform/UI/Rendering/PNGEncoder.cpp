@@ -70,7 +70,10 @@ bool encode(png_structp png, png_infop info, const Bitmap& bitmap, unsigned char
     png_set_compression_level(png, 1);
     // Run-length matching suits filtered gradients: a little faster and a fifth smaller here.
     png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    // Of the single filters, UP encodes the widget quickest and smaller than SUB: backgrounds
+    // change more slowly down the picture than across the glows' edges. PAETH is smaller still
+    // but slower, AVG both larger and slower (bench_render_floor.cpp).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width()),
                  static_cast<png_uint_32>(bitmap.height()), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

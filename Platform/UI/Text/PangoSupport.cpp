@@ -2,6 +2,8 @@
 
 #include <glib-object.h>
 
+#include "UI/Text/FontConfiguration.h"
+
 namespace ui::pango {
 namespace {
 
@@ -24,7 +26,11 @@ void FontDescriptionFree::operator()(PangoFontDescription* description) const {
 }
 
 ContextPtr createContext() {
-    PangoFontMap* map = pango_cairo_font_map_get_default();  // per thread, owned by Pango
+    useApplicationFontConfiguration();
+    return createContext(pango_cairo_font_map_get_default());  // per thread, owned by Pango
+}
+
+ContextPtr createContext(PangoFontMap* map) {
     ContextPtr context(pango_font_map_create_context(map));
     pango_cairo_context_set_resolution(context.get(), 72.0);
     cairo_font_options_t* options = unhintedOptions();
@@ -34,12 +40,24 @@ ContextPtr createContext() {
     return context;
 }
 
+PangoContext* threadContext() {
+    thread_local const ContextPtr context = createContext();
+    return context.get();
+}
+
 FontDescriptionPtr describe(const ResolvedFont& font) {
     FontDescriptionPtr description(pango_font_description_new());
     pango_font_description_set_family(description.get(), font.family.c_str());
     pango_font_description_set_weight(description.get(), static_cast<PangoWeight>(font.weight));
     pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
     return description;
+}
+
+PangoFont* firstFont(PangoLayout* layout) {
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    if (line == nullptr || line->runs == nullptr) return nullptr;
+    const auto* run = static_cast<const PangoLayoutRun*>(line->runs->data);
+    return run->item->analysis.font;
 }
 
 LayoutPtr createLayout(PangoContext* context, const ResolvedFont& font, std::string_view text) {
@@ -54,13 +72,6 @@ LayoutPtr createLayout(PangoContext* context, const ResolvedFont& font, std::str
     }
     pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
     return layout;
-}
-
-void prepareCairo(cairo_t* cr, PangoLayout* layout) {
-    cairo_font_options_t* options = unhintedOptions();
-    cairo_set_font_options(cr, options);
-    cairo_font_options_destroy(options);
-    pango_cairo_update_layout(cr, layout);
 }
 
 }  // namespace ui::pango

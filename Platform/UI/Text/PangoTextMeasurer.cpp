@@ -1,6 +1,7 @@
 #include "UI/PangoTextMeasurer.h"
 
 #include <hb-ot.h>
+#include <pango/pangofc-font.h>
 
 #include <algorithm>
 #include <cmath>
@@ -34,9 +35,45 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The face's extents, as Pango gives them for its first font: HarfBuzz scales them to the size in
+// Pango units. A face fontconfig transforms (a slant made up for a missing italic) is left to Pango.
+FontMetrics lineMetrics(PangoFont* font) {
+    int ascent = 0, descent = 0, height = 0;
+    hb_font_t* hb = pango_font_get_hb_font(font);
+    const FcPattern* pattern =
+        PANGO_IS_FC_FONT(font) ? pango_fc_font_get_pattern(PANGO_FC_FONT(font)) : nullptr;
+    FcMatrix* matrix = nullptr;
+    const bool transformed =
+        pattern == nullptr || (FcPatternGetMatrix(pattern, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                               (matrix->xx != 1 || matrix->xy != 0 || matrix->yx != 0 || matrix->yy != 1));
+    if (hb != nullptr && !transformed) {
+        hb_font_extents_t extents{};
+        hb_font_get_extents_for_direction(hb, HB_DIRECTION_LTR, &extents);
+        ascent = extents.ascender;
+        descent = -extents.descender;
+        height = extents.ascender - extents.descender + extents.line_gap;
+    } else if (PangoFontMetrics* metrics = pango_font_get_metrics(font, nullptr)) {
+        ascent = pango_font_metrics_get_ascent(metrics);
+        descent = pango_font_metrics_get_descent(metrics);
+        height = pango_font_metrics_get_height(metrics);
+        pango_font_metrics_unref(metrics);
+    }
+    FontMetrics result;
+    result.ascent = toPoints(ascent);
+    result.descent = toPoints(descent);
+    result.lineHeight = height > 0 ? toPoints(height) : result.ascent + result.descent;
+    return result;
+}
+
 }  // namespace
 
-PangoTextMeasurer::PangoTextMeasurer() : context_(pango::createContext()) {}
+PangoTextMeasurer::PangoTextMeasurer()
+    : context_(static_cast<PangoContext*>(g_object_ref(pango::threadContext()))) {}
+
+const PangoTextMeasurer& PangoTextMeasurer::forThisThread() {
+    thread_local const PangoTextMeasurer measurer;
+    return measurer;
+}
 
 double PangoTextMeasurer::width(std::string_view text, const ResolvedFont& font) const {
     auto key = std::make_pair(keyOf(font), std::string(text));
@@ -63,16 +100,14 @@ const PangoTextMeasurer::Face& PangoTextMeasurer::face(const ResolvedFont& font)
     if (const auto found = faces_.find(key); found != faces_.end()) return found->second;
 
     Face result;
-    const pango::FontDescriptionPtr description = pango::describe(font);
-    if (PangoFontMetrics* metrics = pango_context_get_metrics(context_.get(), description.get(), nullptr)) {
-        result.metrics.ascent = toPoints(pango_font_metrics_get_ascent(metrics));
-        result.metrics.descent = toPoints(pango_font_metrics_get_descent(metrics));
-        const double height = toPoints(pango_font_metrics_get_height(metrics));
-        result.metrics.lineHeight = height > 0 ? height : result.metrics.ascent + result.metrics.descent;
-        pango_font_metrics_unref(metrics);
-    }
+    // The face letters are set in, found as text finds it: loading the font by its description
+    // would look it up for the context's language, which itemised text need not use, and a
+    // fontset of its own costs a round of fontconfig's sorting.
+    const pango::LayoutPtr sample = pango::createLayout(context_.get(), font, "x");
+    PangoFont* loaded = pango::firstFont(sample.get());
+    if (loaded != nullptr) result.metrics = lineMetrics(loaded);
     result.metrics.capHeight = 0.7 * font.size;
-    if (PangoFont* loaded = pango_context_load_font(context_.get(), description.get())) {
+    if (loaded != nullptr) {
         if (hb_font_t* hb = pango_font_get_hb_font(loaded)) {
             hb_position_t capHeight = 0;
             // Pango scales its HarfBuzz fonts to the size in Pango units.
@@ -84,7 +119,6 @@ const PangoTextMeasurer::Face& PangoTextMeasurer::face(const ResolvedFont& font)
             result.emulatesTabularDigits = font.tabularDigits && !hasFeature(hbFace, HB_OT_TAG_GSUB, tnum) &&
                                            !hasFeature(hbFace, HB_OT_TAG_GPOS, tnum);
         }
-        g_object_unref(loaded);
     }
     if (result.emulatesTabularDigits) {
         for (int digit = 0; digit < 10; ++digit) {

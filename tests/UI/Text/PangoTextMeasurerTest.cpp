@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "UI/PangoTextMeasurer.h"
+#include "UI/Renderer.h"
 #include "UI/Text/TextLayout.h"
 #include "UI/Text/UTF8Text.h"
 #include "UI/Views.h"
@@ -42,6 +45,66 @@ TEST(TextPangoTest, MetricsScaleWithTheSize) {
     EXPECT_NEAR(large.lineHeight, 2 * small.lineHeight, 0.05);
     // Inter's capitals are about 0.73 em.
     EXPECT_NEAR(large.capHeight / 20, 0.73, 0.05);
+}
+
+// Line metrics come from each face's own extents; Pango's, which also shape a sample text for
+// their character widths, must be the same at every size the widget sets text in: its text styles,
+// and its titles and ring numbers at every scale they may shrink to.
+TEST(TextPangoTest, LineMetricsAreThoseOfPangoAtEverySizeInUse) {
+    struct Face {
+        ResolvedFont font;
+        double minimumScale;
+    };
+    const Face faces[] = {
+        {Font::caption2().weight(Font::Weight::semibold).resolve(), 1},
+        {Font::caption().resolve(), 1},
+        {Font::caption().weight(Font::Weight::medium).resolve(), 1},
+        {Font::caption().weight(Font::Weight::semibold).resolve(), 1},
+        {Font::callout().weight(Font::Weight::medium).resolve(), 1},
+        {Font::system(15, Font::Weight::bold, Font::Design::rounded).resolve(), 0.7},
+        {Font::system(17, Font::Weight::bold, Font::Design::rounded).resolve(), 0.7},
+        {Font::system(7 * 3.3, Font::Weight::bold, Font::Design::rounded).monospacedDigit().resolve(), 0.5},
+        {Font::system(9 * 3.3, Font::Weight::bold, Font::Design::rounded).monospacedDigit().resolve(), 0.5},
+    };
+    const PangoTextMeasurer measurer;
+    for (const Face& face : faces) {
+        for (double scale = face.minimumScale; scale < 1 + 1e-9; scale += 0.005) {
+            ResolvedFont font = face.font;
+            font.size = face.font.size * std::min(scale, 1.0);
+            SCOPED_TRACE(font.family + " " + std::to_string(font.weight) + " at " +
+                         std::to_string(font.size));
+            const pango::FontDescriptionPtr description = pango::describe(font);
+            PangoFontMetrics* pango =
+                pango_context_get_metrics(measurer.context(), description.get(), nullptr);
+            ASSERT_NE(pango, nullptr);
+            const FontMetrics own = measurer.metrics(font);
+            EXPECT_EQ(own.ascent * PANGO_SCALE, pango_font_metrics_get_ascent(pango));
+            EXPECT_EQ(own.descent * PANGO_SCALE, pango_font_metrics_get_descent(pango));
+            EXPECT_EQ(own.lineHeight * PANGO_SCALE, pango_font_metrics_get_height(pango));
+            pango_font_metrics_unref(pango);
+        }
+    }
+}
+
+// The measurer and the renderers share one context per thread, and drawing leaves it as it was:
+// the fonts layout found are the ones drawn, at any scale.
+TEST(TextPangoTest, OneMeasurerAndOneContextPerThreadThatDrawingLeavesAlone) {
+    const PangoTextMeasurer& measurer = PangoTextMeasurer::forThisThread();
+    EXPECT_EQ(&measurer, &PangoTextMeasurer::forThisThread());
+    EXPECT_EQ(measurer.context(), pango::threadContext());
+    const PangoTextMeasurer* other = nullptr;
+    std::thread([&] { other = &PangoTextMeasurer::forThisThread(); }).join();
+    EXPECT_NE(other, &measurer);
+
+    DisplayList list{{120, 40}, {}};
+    list.commands.emplace_back(
+        TextCommand{"Vexla 92", Font::caption().resolve(), {4, 20}, {4, 8, 60, 15}, RGBA{1, 1, 1, 1}});
+    const cairo_font_options_t* before = pango_cairo_context_get_font_options(measurer.context());
+    cairo_font_options_t* options = cairo_font_options_copy(before);
+    ASSERT_TRUE(rasterize(list, RenderOptions{.scale = 3}));
+    EXPECT_EQ(pango_context_get_matrix(measurer.context()), nullptr);  // still the identity
+    EXPECT_TRUE(cairo_font_options_equal(options, pango_cairo_context_get_font_options(measurer.context())));
+    cairo_font_options_destroy(options);
 }
 
 TEST(TextPangoTest, MonospacedDigitsHaveEqualWidths) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <variant>
 
 #include "UI/Rendering/Cairo/CairoPaint.h"
+#include "UI/Rendering/Cairo/CairoSmoothLayers.h"
 #include "UI/Rendering/Cairo/CairoStateStack.h"
 #include "UI/Rendering/Cairo/CairoSupport.h"
 #include "UI/Rendering/Cairo/CairoText.h"
@@ -24,9 +26,18 @@ class Painter {
         : cr_(cr), options_(options), target_(target), states_(cr) {}
 
     void run(const DisplayList& list) {
-        for (const DisplayCommand& command : list.commands) {
+        const std::span<const DisplayCommand> commands(list.commands);
+        for (std::size_t i = 0; i < commands.size();) {
             if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) break;
-            std::visit([this](const auto& c) { handle(c); }, command);
+            if (target_.reducesSmoothLayers && !states_.hidden()) {
+                const std::size_t drawn = cairo::paintSmoothLayers(cr_, commands.subspan(i), colors());
+                if (drawn > 0) {
+                    i += drawn;
+                    continue;
+                }
+            }
+            std::visit([this](const auto& c) { handle(c); }, commands[i]);
+            ++i;
         }
         states_.popAll();
         cairo_new_path(cr_);

@@ -14,6 +14,9 @@ struct CairoTarget {
     // Raster pixels per device unit for conic gradients: 1 on bitmaps (already in pixels), the
     // render scale on vector surfaces, whose device unit is the point.
     double conicDensity = 1;
+    // Whether layers of smooth paint may be drawn at a reduced resolution and kept between
+    // drawings (CairoSmoothLayers.h): bitmaps only, vector documents keep their gradients.
+    bool reducesSmoothLayers = false;
 };
 
 // Draws every command of `list` with `cr`, whose current matrix maps points to device space.

@@ -30,28 +30,30 @@ void CairoTextPainter::draw(cairo_t* cr, const TextCommand& text, const PaintCol
                             double conicDensity) {
     if (text.text.empty() || !isFinite(text.origin)) return;
     if (!(text.font.size > 0 && text.font.size <= kMaxFontSize)) return;
-    if (!context_) context_ = pango::createContext();
-    const pango::LayoutPtr layout = pango::createLayout(context_.get(), text.font, validText(text.text));
+    // Laid out on the context it was measured with, as it was measured: the fonts are those layout
+    // found, and glyph positions are in points; Cairo scales the glyphs to the surface. The line
+    // is drawn from its baseline origin.
+    const pango::LayoutPtr layout =
+        pango::createLayout(pango::threadContext(), text.font, validText(text.text));
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    pango::prepareCairo(cr, layout.get());
-    const double baseline = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-    const Point topLeft{text.origin.x, text.origin.y - baseline};
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
+    if (line == nullptr) return;
 
     if (const RGBA* solid = std::get_if<RGBA>(&text.paint)) {
         const RGBA color = colors.resolved(*solid);
         if (color.alpha == 0) return;
         cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
         cairo_new_path(cr);
-        cairo_move_to(cr, topLeft.x, topLeft.y);
-        pango_cairo_show_layout(cr, layout.get());
+        cairo_move_to(cr, text.origin.x, text.origin.y);
+        pango_cairo_show_layout_line(cr, line);
         cairo_new_path(cr);
         return;
     }
     paintOutline(
         cr, text.paint, Operation::fill,
         [&] {
-            cairo_move_to(cr, topLeft.x, topLeft.y);
-            pango_cairo_layout_path(cr, layout.get());
+            cairo_move_to(cr, text.origin.x, text.origin.y);
+            pango_cairo_layout_line_path(cr, line);
         },
         colors, conicDensity);
 }

@@ -88,7 +88,7 @@ std::optional<Bitmap> rasterize(const DisplayList& list, const RenderOptions& op
         bitmap->width(), bitmap->height(), bitmap->strideBytes());
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, options.scale, options.scale);
-    drawDisplayList(cr, list, options, CairoTarget{CairoTarget::Kind::raster, 1});
+    drawDisplayList(cr, list, options, CairoTarget{CairoTarget::Kind::raster, 1, true});
     const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     cairo_surface_flush(surface);

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,27 +72,48 @@ TEST_F(PixelGoldenTest, DemoSceneMatchesTheGoldenWithinTolerance) {
     const unsigned char* data = cairo_image_surface_get_data(expected);
     const int stride = cairo_image_surface_get_stride(expected);
 
-    // Antialiasing and gradient dithering may move a little between library builds: allow a
-    // small difference per channel everywhere and a larger one on a few edge pixels.
+    const auto goldenAt = [&](int x, int y) {
+        return reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride)[x];
+    };
+    const auto difference = [](std::uint32_t a, std::uint32_t b) {
+        int largest = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xFF) -
+                                                 static_cast<int>((b >> shift) & 0xFF)));
+        }
+        return largest;
+    };
+    // Where the golden is smooth (no neighbour more than 8 levels off): away from every
+    // anti-aliased edge, in the background's gradients and inside shapes.
+    const auto smooth = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = std::clamp(x + dx, 0, bitmap->width() - 1);
+                const int ny = std::clamp(y + dy, 0, bitmap->height() - 1);
+                if (difference(goldenAt(nx, ny), goldenAt(x, y)) > 8) return false;
+            }
+        }
+        return true;
+    };
+
+    // Antialiasing may move a little between library builds: allow a larger difference on a
+    // few edge pixels. Smooth areas (the background is drawn at a reduced resolution and scaled
+    // up) stay within 4 levels.
     int badPixels = 0;
     int worst = 0;
+    int worstSmooth = 0;
     for (int y = 0; y < bitmap->height(); ++y) {
-        const auto* row =
-            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         const std::span<const std::uint32_t> actual = bitmap->row(y);
         for (int x = 0; x < bitmap->width(); ++x) {
-            int difference = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const int a = static_cast<int>((actual[static_cast<std::size_t>(x)] >> shift) & 0xFF);
-                const int b = static_cast<int>((row[x] >> shift) & 0xFF);
-                difference = std::max(difference, std::abs(a - b));
-            }
-            worst = std::max(worst, difference);
-            if (difference > 6) ++badPixels;
+            const int d = difference(actual[static_cast<std::size_t>(x)], goldenAt(x, y));
+            worst = std::max(worst, d);
+            if (d > 6) ++badPixels;
+            if (smooth(x, y)) worstSmooth = std::max(worstSmooth, d);
         }
     }
     cairo_surface_destroy(expected);
     EXPECT_LE(badPixels, bitmap->width() * bitmap->height() / 200) << "worst channel difference " << worst;
+    EXPECT_LE(worstSmooth, 4);
 }
 
 TEST_F(PixelGoldenTest, DemoSceneRendersAsPngSvgAndPdf) {

@@ -1,0 +1,333 @@
+#include "UI/Rendering/Cairo/CairoSmoothLayers.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "UI/Rendering/Cairo/CairoSupport.h"
+
+namespace ui::cairo {
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// Fractions of the resolution tried, coarsest first.
+constexpr std::array<int, 2> kFactors{4, 2};
+// Linear interpolation between samples `factor` pixels apart is off by at most factor / 2 times
+// the steepest change per pixel (at a stop, where the change turns): the most allowed, in 8-bit
+// levels, before the picture is rounded to them.
+constexpr double kMaxInterpolationError = 1.5;
+// Smaller areas are as quick to draw directly.
+constexpr double kMinDevicePixels = 64.0 * 64.0;
+// The pictures kept per thread: a host's sizes and appearances at one or two scales.
+constexpr std::size_t kCacheEntries = 4;
+constexpr double kMaxCachedPixels = 4.0 * 1024 * 1024;  // all of them together, 16 MB
+
+// The axis-aligned rectangle `path` outlines once round: one figure of straight edges, each along
+// a side of the figure's bounding box, enclosing all of it.
+std::optional<Rect> rectangleOf(const Path& path) {
+    const std::vector<PathElement>& elements = path.elements;
+    if (elements.size() < 4 || elements.front().kind != PathElement::Kind::moveTo) return std::nullopt;
+    std::vector<Point> corners;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const PathElement& element = elements[i];
+        const PathElement::Kind expected = i == 0 ? PathElement::Kind::moveTo : PathElement::Kind::lineTo;
+        if (element.kind == PathElement::Kind::close && i + 1 == elements.size()) break;
+        if (element.kind != expected || !isFinite(element.points[0])) return std::nullopt;
+        corners.push_back(element.points[0]);
+    }
+    const auto [minX, maxX] =
+        std::minmax_element(corners.begin(), corners.end(), [](Point a, Point b) { return a.x < b.x; });
+    const auto [minY, maxY] =
+        std::minmax_element(corners.begin(), corners.end(), [](Point a, Point b) { return a.y < b.y; });
+    const Rect box{minX->x, minY->y, maxX->x - minX->x, maxY->y - minY->y};
+    if (!(box.width > 0) || !(box.height > 0)) return std::nullopt;
+    double twiceArea = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Point a = corners[i];
+        const Point b = corners[(i + 1) % corners.size()];
+        const bool alongSide = (a.x == b.x && (a.x == box.minX() || a.x == box.maxX())) ||
+                               (a.y == b.y && (a.y == box.minY() || a.y == box.maxY()));
+        if (!alongSide) return std::nullopt;
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    const double area = box.width * box.height;
+    if (std::abs(std::abs(twiceArea) / 2 - area) > 1e-9 * area) return std::nullopt;
+    return box;
+}
+
+// The steepest change of a premultiplied channel along a gradient of `length` user units, in
+// 8-bit levels per unit; infinite for a hard stop.
+double steepness(const std::vector<GradientStop>& stops, double length) {
+    double steepest = 0;
+    for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+        const RGBA& a = stops[i].color;
+        const RGBA& b = stops[i + 1].color;
+        const double colour =
+            std::max({std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
+        const double change = colour * std::max(a.alpha, b.alpha) + std::abs(a.alpha - b.alpha);
+        if (change == 0) continue;
+        const double span = (stops[i + 1].location - stops[i].location) * length;
+        if (!(span > 0)) return kInfinity;
+        steepest = std::max(steepest, change * 255 / span);
+    }
+    return steepest;
+}
+
+// A paint as it is drawn in the state in force, and how steep it is; nothing for a paint that is
+// not smooth.
+struct SmoothPaint {
+    Paint paint;
+    double steepness = 0;  // levels per user unit
+};
+
+std::optional<SmoothPaint> smoothPaint(const Paint& paint, const PaintColors& colors) {
+    if (const auto* solid = std::get_if<RGBA>(&paint)) return SmoothPaint{colors.resolved(*solid), 0};
+    if (const auto* linear = std::get_if<LinearPaint>(&paint)) {
+        LinearPaint resolved = *linear;
+        resolved.stops = colors.resolved(linear->stops);
+        const double length = std::hypot(linear->end.x - linear->start.x, linear->end.y - linear->start.y);
+        const double steep = steepness(resolved.stops, length);
+        if (!std::isfinite(steep)) return std::nullopt;
+        return SmoothPaint{std::move(resolved), steep};
+    }
+    if (const auto* radial = std::get_if<RadialPaint>(&paint)) {
+        RadialPaint resolved = *radial;
+        resolved.stops = colors.resolved(radial->stops);
+        // Equal radii paint the last colour everywhere.
+        const double length = std::abs(radial->endRadius - radial->startRadius);
+        const double steep = length == 0 ? 0 : steepness(resolved.stops, length);
+        if (!std::isfinite(steep)) return std::nullopt;
+        return SmoothPaint{std::move(resolved), steep};
+    }
+    return std::nullopt;
+}
+
+// Device pixels per user unit in the direction `matrix` shrinks most: its smaller singular value.
+double smallestStretch(const cairo_matrix_t& m) {
+    const double sum = m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy;
+    const double determinant = m.xx * m.yy - m.xy * m.yx;
+    const double root = std::sqrt(std::max(0.0, sum * sum - 4 * determinant * determinant));
+    return std::sqrt(std::max(0.0, (sum - root) / 2));
+}
+
+// The whole device pixels the fill of `rect` can touch under the clip in force.
+struct DeviceBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const DeviceBox&, const DeviceBox&) = default;
+};
+
+std::optional<DeviceBox> deviceBox(cairo_t* cr, const Rect& rect) {
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    const double x1 = std::max(rect.minX(), cx1), y1 = std::max(rect.minY(), cy1);
+    const double x2 = std::min(rect.maxX(), cx2), y2 = std::min(rect.maxY(), cy2);
+    if (!(x2 > x1) || !(y2 > y1)) return std::nullopt;
+    double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+    for (const Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}}) {
+        double x = corner.x, y = corner.y;
+        cairo_user_to_device(cr, &x, &y);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    constexpr double kMaxSide = 1 << 15;
+    if (!(minX > -kMaxSide) || !(minY > -kMaxSide) || !(maxX < kMaxSide) || !(maxY < kMaxSide)) {
+        return std::nullopt;
+    }
+    const DeviceBox box{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+                        static_cast<int>(std::ceil(maxX) - std::floor(minX)),
+                        static_cast<int>(std::ceil(maxY) - std::floor(minY))};
+    if (box.width < 1 || box.height < 1) return std::nullopt;
+    return box;
+}
+
+// What the picture of a run depends on: the layers as drawn, the place and the fraction.
+struct PictureKey {
+    Affine matrix;
+    Path outline;
+    std::vector<Paint> paints;
+    DeviceBox box;
+    int factor = 1;
+    friend bool operator==(const PictureKey&, const PictureKey&) = default;
+};
+
+struct Picture {
+    PictureKey key;
+    SurfacePtr image;  // box.width × box.height, the box's top left at its origin
+};
+
+double pixelsOf(const DeviceBox& box) {
+    return static_cast<double>(box.width) * box.height;
+}
+
+class PictureCache {
+  public:
+    cairo_surface_t* find(const PictureKey& key) {
+        const auto found = std::find_if(pictures_.begin(), pictures_.end(),
+                                        [&key](const Picture& picture) { return picture.key == key; });
+        if (found == pictures_.end()) return nullptr;
+        std::rotate(pictures_.begin(), found, found + 1);  // most recently used first
+        return pictures_.front().image.get();
+    }
+
+    // Keeps a picture of at most kMaxCachedPixels, letting go of the least recently used ones.
+    void keep(PictureKey key, SurfacePtr image) {
+        pictures_.insert(pictures_.begin(), Picture{std::move(key), std::move(image)});
+        double pixels = 0;
+        std::size_t kept = 0;
+        while (kept < pictures_.size() && kept < kCacheEntries &&
+               pixels + pixelsOf(pictures_[kept].key.box) <= kMaxCachedPixels) {
+            pixels += pixelsOf(pictures_[kept].key.box);
+            ++kept;
+        }
+        pictures_.resize(kept);
+    }
+
+  private:
+    std::vector<Picture> pictures_;
+};
+
+PictureCache& threadCache() {
+    thread_local PictureCache cache;
+    return cache;
+}
+
+// 1. The layers at 1/factor of the resolution, over a margin of one sample all round, each painted
+//    over the whole surface: beyond the rectangle the samples continue the gradients, so scaling
+//    up is as good at its edges as inside.
+// 2. Scaled up bilinearly to the device box, sample centres on the pixel centres they stand for.
+SurfacePtr drawPicture(std::span<const DisplayCommand> layers, const PaintColors& colors,
+                       const PictureKey& key) {
+    const int factor = key.factor;
+    const int width = (key.box.width + factor - 1) / factor + 2;
+    const int height = (key.box.height + factor - 1) / factor + 2;
+    const SurfacePtr reduced(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(reduced.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* rcr = cairo_create(reduced.get());
+    // Device (x, y) is sample ((x - box.x) / factor + 1, ...).
+    cairo_matrix_t toSamples;
+    cairo_matrix_init_scale(&toSamples, 1.0 / factor, 1.0 / factor);
+    cairo_matrix_translate(&toSamples, factor - key.box.x, factor - key.box.y);
+    const cairo_matrix_t device = toCairo(key.matrix);
+    cairo_matrix_t userToSamples;
+    cairo_matrix_multiply(&userToSamples, &device, &toSamples);
+    cairo_set_matrix(rcr, &userToSamples);
+    const auto wholeSurface = [rcr, width, height] {
+        cairo_save(rcr);
+        cairo_identity_matrix(rcr);
+        cairo_rectangle(rcr, 0, 0, width, height);
+        cairo_restore(rcr);
+    };
+    for (const DisplayCommand& layer : layers) {
+        paintOutline(rcr, std::get<FillCommand>(layer).paint, Operation::fill, wholeSurface, colors, 1);
+    }
+    const bool drawn = cairo_status(rcr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(rcr);
+    if (!drawn) return nullptr;
+    cairo_surface_flush(reduced.get());
+
+    SurfacePtr full(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.box.width, key.box.height));
+    if (cairo_surface_status(full.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* fcr = cairo_create(full.get());
+    const PatternPtr samples(cairo_pattern_create_for_surface(reduced.get()));
+    cairo_matrix_t toReduced;  // picture pixel p is sample (p + factor) / factor
+    cairo_matrix_init_scale(&toReduced, 1.0 / factor, 1.0 / factor);
+    cairo_matrix_translate(&toReduced, factor, factor);
+    cairo_pattern_set_matrix(samples.get(), &toReduced);
+    cairo_pattern_set_filter(samples.get(), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(samples.get(), CAIRO_EXTEND_PAD);
+    cairo_set_operator(fcr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source(fcr, samples.get());
+    cairo_paint(fcr);
+    const bool scaled = cairo_status(fcr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(fcr);
+    if (!scaled) return nullptr;
+    cairo_surface_flush(full.get());
+    return full;
+}
+
+}  // namespace
+
+std::size_t paintSmoothLayers(cairo_t* cr, std::span<const DisplayCommand> commands,
+                              const PaintColors& colors) {
+    // 1. The run: fills of one rectangle in smooth paints, at least one a gradient.
+    const auto* first = commands.empty() ? nullptr : std::get_if<FillCommand>(&commands.front());
+    if (first == nullptr) return 0;
+    const std::optional<Rect> rect = rectangleOf(first->path);
+    if (!rect) return 0;
+    PictureKey key;
+    key.outline = first->path;
+    double steepness = 0;
+    bool gradient = false;
+    std::size_t count = 0;
+    for (const DisplayCommand& command : commands) {
+        const auto* fill = std::get_if<FillCommand>(&command);
+        if (fill == nullptr || fill->path != first->path) break;
+        std::optional<SmoothPaint> smooth = smoothPaint(fill->paint, colors);
+        if (!smooth) break;
+        gradient = gradient || !std::holds_alternative<RGBA>(smooth->paint);
+        steepness += smooth->steepness;
+        key.paints.push_back(std::move(smooth->paint));
+        ++count;
+    }
+    if (!gradient) return 0;
+
+    // 2. Where it lands, and the coarsest fraction of the resolution that would not show.
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    const std::optional<DeviceBox> box = deviceBox(cr, *rect);
+    if (!box || pixelsOf(*box) < kMinDevicePixels) return 0;
+    const double stretch = smallestStretch(matrix);
+    if (!(stretch > 0)) return 0;
+    const double perPixel = steepness / stretch;
+    const auto factor = std::find_if(kFactors.begin(), kFactors.end(), [perPixel](int f) {
+        return f / 2.0 * perPixel <= kMaxInterpolationError;
+    });
+    if (factor == kFactors.end()) return 0;
+    key.matrix = fromCairo(matrix);
+    key.box = *box;
+    key.factor = *factor;
+
+    // 3. The picture kept from an earlier drawing, or drawn now.
+    PictureCache& cache = threadCache();
+    SurfacePtr uncached;  // too large to keep: drawn all the same
+    cairo_surface_t* image = cache.find(key);
+    if (image == nullptr) {
+        SurfacePtr drawn = drawPicture(commands.subspan(0, count), colors, key);
+        if (!drawn) return 0;
+        image = drawn.get();
+        if (pixelsOf(key.box) <= kMaxCachedPixels) {
+            cache.keep(key, std::move(drawn));
+        } else {
+            uncached = std::move(drawn);
+        }
+    }
+
+    // 4. Filled as the layers would have been: the rectangle under the clip in force, each device
+    //    pixel taking the picture's pixel that covers it.
+    const PatternPtr pattern(cairo_pattern_create_for_surface(image));
+    cairo_matrix_t toPicture;
+    cairo_matrix_t shift;
+    cairo_matrix_init_translate(&shift, -box->x, -box->y);
+    cairo_matrix_multiply(&toPicture, &matrix, &shift);
+    cairo_pattern_set_matrix(pattern.get(), &toPicture);
+    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_new_path(cr);
+    appendPath(cr, first->path);
+    cairo_set_source(cr, pattern.get());
+    cairo_fill(cr);
+    cairo_new_path(cr);
+    return count;
+}
+
+}  // namespace ui::cairo
