@@ -1,5 +1,7 @@
 #include "WidgetKit/WidgetFamily.h"
 
+#include <cctype>
+
 #include "Foundation/Unreachable.h"
 
 namespace widgetkit {
@@ -31,6 +33,18 @@ std::optional<WidgetFamily> widgetFamilyNamed(std::string_view text) {
         }
     }
     return std::nullopt;
+}
+
+std::string shortName(WidgetFamily family) {
+    std::string text(name(family));
+    for (const std::string_view prefix : {"system", "accessory"}) {
+        if (text.starts_with(prefix) && text.size() > prefix.size()) {
+            text.erase(0, prefix.size());
+            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+            break;
+        }
+    }
+    return text;
 }
 
 std::optional<ui::Size> displaySize(WidgetFamily family) {

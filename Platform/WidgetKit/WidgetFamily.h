@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "UI/Geometry.h"
@@ -30,6 +31,9 @@ inline constexpr std::array<WidgetFamily, 7> kAllWidgetFamilies{
 // "systemSmall", "accessoryInline", ...: the name the host prints.
 std::string_view name(WidgetFamily family);
 std::optional<WidgetFamily> widgetFamilyNamed(std::string_view name);
+// "small" for systemSmall, "extraLarge" for systemExtraLarge: the name without its "system" or
+// "accessory", as the command line and file names call a family.
+std::string shortName(WidgetFamily family);
 
 // The size in points at which this host draws a family, absent for families that have no place on
 // the desktop (the accessory ones).

@@ -2,7 +2,6 @@
 // mode, one static page per language the bundle is translated into, the pictures beside the pages
 // and their links live where the widget draws them.
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -42,19 +41,6 @@ struct GalleryPlan {
     const HostedWidget* hosted;
     std::vector<GalleryVariant> variants;
 };
-
-// "small" for systemSmall: the word the command line uses for a family.
-std::string familyWord(WidgetFamily family) {
-    std::string text(name(family));
-    for (const std::string_view prefix : {"system", "accessory"}) {
-        if (text.starts_with(prefix) && text.size() > prefix.size()) {
-            text.erase(0, prefix.size());
-            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-            break;
-        }
-    }
-    return text;
-}
 
 std::string appearanceWord(ui::ColorScheme scheme) {
     return scheme == ui::ColorScheme::dark ? "dark" : "light";
@@ -147,7 +133,7 @@ HostResult<DrawnPage> drawnPage(const CommandContext& context, const GalleryPlan
             if (!isPNG(picture.picture)) {
                 return context.runtimeError("the extension broke the protocol: a picture that is not a PNG");
             }
-            const std::string family = familyWord(variant.family);
+            const std::string family = shortName(variant.family);
             const std::string appearance = appearanceWord(variant.appearance.colorScheme);
             const std::string mode = renderingModeWord(variant.appearance.renderingMode);
             std::string file = locale.imageFolder;

@@ -1,7 +1,6 @@
 // The host's `run` command: the loop a desktop runs for one widget. For every size the widget
 // supports it asks for a timeline, renders the current entry to DIR/<size>.png and prints the path;
 // then it sleeps until the next entry is due or the reload date passes, and goes round again.
-#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -29,20 +28,6 @@ struct RunPlan {
     std::vector<HostedInstance> instances;
     std::vector<std::filesystem::path> files;
 };
-
-// "small" for systemSmall, "extraLarge" for systemExtraLarge: how the pictures' file names call a
-// family.
-std::string shortName(WidgetFamily family) {
-    std::string text(name(family));
-    for (const std::string_view prefix : {"system", "accessory"}) {
-        if (text.starts_with(prefix) && text.size() > prefix.size()) {
-            text.erase(0, prefix.size());
-            text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-            break;
-        }
-    }
-    return text;
-}
 
 HostResult<RunPlan> runPlan(const CommandContext& context, const ParsedArguments& arguments) {
     const std::optional<std::string> outDir = arguments.value("out-dir");

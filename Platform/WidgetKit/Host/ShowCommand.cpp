@@ -190,7 +190,7 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
     DefaultWindowPlaces defaults;
     for (std::size_t i = 0; i < plan.families.size(); ++i) {
         const WidgetFamily family = plan.families[i];
-        const std::string placeName = family == WidgetFamily::systemSmall ? "small" : "medium";
+        const std::string placeName = shortName(family);
         const ui::Size points = *displaySize(family);
         const double pixelsPerPoint = scale / primaryMonitorScale();
         const ui::Size onScreen{std::ceil(points.width * pixelsPerPoint),
