@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <span>
 
 #include "UI/ConicGradient.h"
@@ -151,31 +150,15 @@ class OutlinePainter {
         } else {
             cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
         }
-        double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
-        cairo_clip_extents(cr_, &cx1, &cy1, &cx2, &cy2);
-        x1 = std::max(x1, cx1);
-        y1 = std::max(y1, cy1);
-        x2 = std::min(x2, cx2);
-        y2 = std::min(y2, cy2);
-        if (!(x2 > x1) || !(y2 > y1)) return std::nullopt;
-
-        constexpr double kInfinity = std::numeric_limits<double>::infinity();
-        double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
-        for (const Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}}) {
-            double x = corner.x, y = corner.y;
-            cairo_user_to_device(cr_, &x, &y);
-            minX = std::min(minX, x);
-            minY = std::min(minY, y);
-            maxX = std::max(maxX, x);
-            maxY = std::max(maxY, y);
-        }
-        if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) {
+        const std::optional<DeviceBounds> bounds = clippedDeviceBounds(cr_, x1, y1, x2, y2);
+        if (!bounds || !std::isfinite(bounds->minX) || !std::isfinite(bounds->minY) ||
+            !std::isfinite(bounds->maxX) || !std::isfinite(bounds->maxY)) {
             return std::nullopt;
         }
-        minX = std::floor(minX) - 1;
-        minY = std::floor(minY) - 1;
-        maxX = std::ceil(maxX) + 1;
-        maxY = std::ceil(maxY) + 1;
+        const double minX = std::floor(bounds->minX) - 1;
+        const double minY = std::floor(bounds->minY) - 1;
+        const double maxX = std::ceil(bounds->maxX) + 1;
+        const double maxY = std::ceil(bounds->maxY) + 1;
         return Rect{minX, minY, maxX - minX, maxY - minY};
     }
 

@@ -125,20 +125,10 @@ struct DeviceBox {
 };
 
 std::optional<DeviceBox> deviceBox(cairo_t* cr, const Rect& rect) {
-    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
-    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
-    const double x1 = std::max(rect.minX(), cx1), y1 = std::max(rect.minY(), cy1);
-    const double x2 = std::min(rect.maxX(), cx2), y2 = std::min(rect.maxY(), cy2);
-    if (!(x2 > x1) || !(y2 > y1)) return std::nullopt;
-    double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
-    for (const Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}}) {
-        double x = corner.x, y = corner.y;
-        cairo_user_to_device(cr, &x, &y);
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-    }
+    const std::optional<DeviceBounds> bounds =
+        clippedDeviceBounds(cr, rect.minX(), rect.minY(), rect.maxX(), rect.maxY());
+    if (!bounds) return std::nullopt;
+    const auto [minX, minY, maxX, maxY] = *bounds;
     constexpr double kMaxSide = 1 << 15;
     if (!(minX > -kMaxSide) || !(minY > -kMaxSide) || !(maxX < kMaxSide) || !(maxY < kMaxSide)) {
         return std::nullopt;

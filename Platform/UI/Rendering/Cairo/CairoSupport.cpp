@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace ui::cairo {
 namespace {
@@ -40,6 +41,28 @@ Affine fromCairo(const cairo_matrix_t& m) {
 
 RGBA sanitized(const RGBA& c) {
     return RGBA{unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha)};
+}
+
+std::optional<DeviceBounds> clippedDeviceBounds(cairo_t* cr, double x1, double y1, double x2, double y2) {
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    x1 = std::max(x1, cx1);
+    y1 = std::max(y1, cy1);
+    x2 = std::min(x2, cx2);
+    y2 = std::min(y2, cy2);
+    if (!(x2 > x1) || !(y2 > y1)) return std::nullopt;
+    // The box's corners in device space: under a rotation or skew its bounds are the corners'.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    DeviceBounds bounds{kInfinity, kInfinity, -kInfinity, -kInfinity};
+    for (const Point corner : {Point{x1, y1}, Point{x2, y1}, Point{x1, y2}, Point{x2, y2}}) {
+        double x = corner.x, y = corner.y;
+        cairo_user_to_device(cr, &x, &y);
+        bounds.minX = std::min(bounds.minX, x);
+        bounds.minY = std::min(bounds.minY, y);
+        bounds.maxX = std::max(bounds.maxX, x);
+        bounds.maxY = std::max(bounds.maxY, y);
+    }
+    return bounds;
 }
 
 void appendPath(cairo_t* cr, const Path& path) {

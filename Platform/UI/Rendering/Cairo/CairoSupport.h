@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 
 #include "UI/Color.h"
 #include "UI/DisplayList.h"
@@ -30,6 +31,14 @@ Affine fromCairo(const cairo_matrix_t& m);
 
 // Every component clamped to 0...1 (non-finite ones to 0).
 RGBA sanitized(const RGBA& c);
+
+// The device-space bounds (unrounded: minX, minY, maxX, maxY) of the user-space box x1...x2 ×
+// y1...y2 where it meets the clip in force; nothing when they do not meet. Bounds may be
+// non-finite for a degenerate matrix: callers check them.
+struct DeviceBounds {
+    double minX, minY, maxX, maxY;
+};
+std::optional<DeviceBounds> clippedDeviceBounds(cairo_t* cr, double x1, double y1, double x2, double y2);
 
 // Appends `path` to the current path of `cr`.
 void appendPath(cairo_t* cr, const Path& path);
