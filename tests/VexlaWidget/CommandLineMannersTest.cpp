@@ -18,6 +18,7 @@
 
 #include "Support/ChildProcess.h"
 #include "Support/HostProcess.h"
+#include "Support/RecordingHostOutput.h"
 #include "Support/TemporaryFolder.h"
 #include "VexlaWidget/VexlaWidget.h"
 #include "WidgetKit/Host/CommandDispatcher.h"
@@ -33,23 +34,8 @@ constexpr const char* kSnapshotJSON =
     R"({"date":"2026-03-02T09:41:00Z","healthScore":62,"issueCount":3,"safeJunk":6380000000,)"
     R"("diskTotal":994662584320,"diskFree":312400000000})";
 
-class RecordingOutput final : public widgetkit::HostOutput {
-  public:
-    std::error_code write(std::string_view text) override {
-        out += text;
-        return {};
-    }
-    void error(std::string_view text) override { err += text; }
-
-    std::string out;
-    std::string err;
-};
-
-struct Outcome {
-    HostStatus status;
-    std::string out;
-    std::string err;
-};
+using RecordingOutput = host_test::RecordingHostOutput;
+using Outcome = host_test::CommandOutcome;
 
 Outcome host(const std::vector<std::string>& arguments) {
     RecordingOutput output;

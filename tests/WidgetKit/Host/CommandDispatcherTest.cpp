@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/RecordingHostOutput.h"
 #include "WidgetKit/StaticConfiguration.h"
 #include "WidgetKit/WidgetBundleBuilder.h"
 
@@ -117,31 +118,8 @@ struct CountWidget {
 };
 static_assert(Widget<CountWidget<Behaviour::normal>>);
 
-// Collects what a command writes; can refuse the output like a full disk.
-class RecordingOutput final : public HostOutput {
-  public:
-    explicit RecordingOutput(bool writable = true) : writable_(writable) {}
-    std::error_code write(std::string_view text) override {
-        if (!writable_) {
-            return std::make_error_code(std::errc::no_space_on_device);
-        }
-        out += text;
-        return {};
-    }
-    void error(std::string_view text) override { err += text; }
-
-    std::string out;
-    std::string err;
-
-  private:
-    bool writable_;
-};
-
-struct Outcome {
-    HostStatus status;
-    std::string out;
-    std::string err;
-};
+using RecordingOutput = host_test::RecordingHostOutput;
+using Outcome = host_test::CommandOutcome;
 
 template <class... Widgets>
 Outcome runHost(std::vector<std::string> arguments, Widgets... widgets) {

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "Support/MainLoopSupport.h"
+#include "Support/RecordingHostOutput.h"
 #include "Support/TemporaryFolder.h"
 #include "WidgetKit/Host/Commands.h"
 #include "WidgetKit/Host/HostBusName.h"
@@ -164,24 +165,8 @@ auto whileServing(Request request) {
     return result;
 }
 
-// Collects what a command writes.
-class RecordingOutput final : public HostOutput {
-  public:
-    std::error_code write(std::string_view text) override {
-        out += text;
-        return {};
-    }
-    void error(std::string_view text) override { err += text; }
-
-    std::string out;
-    std::string err;
-};
-
-struct CommandOutcome {
-    HostStatus status;
-    std::string out;
-    std::string err;
-};
+using RecordingOutput = host_test::RecordingHostOutput;
+using host_test::CommandOutcome;
 
 CommandOutcome runReloadCommand() {
     RecordingOutput output;
