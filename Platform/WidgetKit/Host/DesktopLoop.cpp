@@ -24,8 +24,7 @@ struct GObjectRelease {
 // "2026-12-18T22:50:00.000Z (a reload request): systemSmall: a snapshot; systemMedium: a snapshot;
 // next reload 2026-12-18T23:20:00.000Z"
 std::string passStatusLine(const foundation::Date& now, const std::string& reason,
-                           const TimelinePasses& passes) {
-    const std::vector<std::filesystem::path> folders = extensionReadableFolders();
+                           const TimelinePasses& passes, const std::vector<std::filesystem::path>& folders) {
     std::string line = foundation::iso8601StringWithMilliseconds(now) + " (" + reason + "): ";
     std::string summary = passes.lastPassSummary();
     if (summary.find("the empty state") != std::string::npos) {
@@ -61,7 +60,7 @@ HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes,
         // the pass's extension; every other reason asks for new timelines.
         const bool fresh = reason != kReloadDateReason || passes.reloadDue(now);
         const std::optional<HostStatus> status = fresh ? passes.reload(now) : passes.refresh(now);
-        if (fresh) context.note(passStatusLine(now, reason, passes));
+        if (fresh) context.note(passStatusLine(now, reason, passes, folders));
         if (status) {
             ended = status;
             g_main_loop_quit(loop);

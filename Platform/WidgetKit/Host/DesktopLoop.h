@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gio/gio.h>
 
@@ -17,8 +19,8 @@ namespace widgetkit {
 HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes, GApplication* application);
 
 // The status line of a pass made at `now` for `reason`: what each instance shows, why it shows the
-// empty state, and the next reload.
+// empty state (the state of `folders`, those the extension may read), and the next reload.
 std::string passStatusLine(const foundation::Date& now, const std::string& reason,
-                           const TimelinePasses& passes);
+                           const TimelinePasses& passes, const std::vector<std::filesystem::path>& folders);
 
 }  // namespace widgetkit

@@ -15,6 +15,7 @@
 #include "WidgetKit/Host/DesktopLoop.h"
 #include "WidgetKit/Host/EntrySelection.h"
 #include "WidgetKit/Host/TimelinePasses.h"
+#include "WidgetKit/Host/WidgetFolders.h"
 
 namespace widgetkit {
 
@@ -104,7 +105,7 @@ HostStatus hostLoop(const CommandContext& context, const ParsedArguments& argume
     if (plan.once) {
         const foundation::Date now = foundation::Date::now();
         const std::optional<HostStatus> ended = passes.reload(now);
-        if (!ended) context.note(passStatusLine(now, "once", passes));
+        if (!ended) context.note(passStatusLine(now, "once", passes, extensionReadableFolders()));
         return ended.value_or(HostStatus::success);
     }
     return runDesktopLoop(context, passes, nullptr);
