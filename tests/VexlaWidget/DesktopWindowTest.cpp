@@ -224,15 +224,27 @@ class DesktopWindowTest : public ::testing::Test {
             if (attempt > 0) {
                 shown.signal(SIGHUP);
                 if (!lineContaining(shown, "(SIGHUP)")) return false;
-                std::this_thread::sleep_for(100ms);
             }
+            const auto screen = settledScreenshot(window);
             const auto expected = rendered(drawing);
-            const auto screen = server_->screenshot(window);
             if (expected && screen && differingOpaquePixels(*expected, *screen) == 0) return true;
         }
+        const auto screen = settledScreenshot(window);
         const auto expected = rendered(drawing);
-        const auto screen = server_->screenshot(window);
         return expected && screen && differingOpaquePixels(*expected, *screen, liveAreas(layoutFile())) == 0;
+    }
+
+    // The window once it has stopped changing (a pass may still be drawing when a test looks): two
+    // screenshots 150 ms apart that agree, within a few seconds.
+    std::optional<Screenshot> settledScreenshot(const std::string& window) const {
+        std::optional<Screenshot> last = server_->screenshot(window);
+        for (int tries = 0; tries < 20; ++tries) {
+            std::this_thread::sleep_for(150ms);
+            std::optional<Screenshot> next = server_->screenshot(window);
+            if (last && next && last->pixels == next->pixels) return next;
+            last = std::move(next);
+        }
+        return last;
     }
 
     fs::path layoutFile() const { return user_.scratch() / "rendered.json"; }
