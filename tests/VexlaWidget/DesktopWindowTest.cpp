@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,8 +77,8 @@ std::optional<Picture> readPNG(const fs::path& file) {
     return picture;
 }
 
-// The places of a rendering that show the free space, read live by every render: the free-space text
-// and the disk bar, from its layout dump (in points, at scale 1 pixels).
+// The places of a rendering that show the free space, read live by every render: the line of the
+// free-space text and the disk bar, from its layout dump (in points, at scale 1 pixels).
 struct Area {
     double x, y, width, height;
     [[nodiscard]] bool contains(int px, int py) const {
@@ -95,8 +96,11 @@ void collectLiveAreas(const simdjson::dom::element& node, std::vector<Area>& are
             type == "DiskBar" || (type == "Text" && node["text"].get(text) == simdjson::SUCCESS &&
                                   text.find(" free") != std::string_view::npos);
         if (live) {
-            areas.push_back(Area{frame.at(0).get_double().value(), frame.at(1).get_double().value(),
-                                 frame.at(2).get_double().value(), frame.at(3).get_double().value()});
+            Area area{frame.at(0).get_double().value(), frame.at(1).get_double().value(),
+                      frame.at(2).get_double().value(), frame.at(3).get_double().value()};
+            // Another free space is another width of text: the whole line, which holds nothing else.
+            if (type == "Text") area.width = std::numeric_limits<double>::infinity();
+            areas.push_back(area);
         }
     }
     simdjson::dom::array children;
