@@ -125,6 +125,8 @@ std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
     if (executableFolder.is_absolute()) {
         rules.push_back(readable(executableFolder / "locale"));
         rules.push_back(readable(executableFolder.parent_path() / "share" / "locale"));
+        // The program's modules, loaded when a request first needs them (drawing does).
+        rules.push_back(readable(executableFolder.parent_path() / "lib"));
     }
     return rules;
 }

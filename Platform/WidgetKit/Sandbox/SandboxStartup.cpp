@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include "Foundation/LoadableModule.h"
 #include "Foundation/UserDatabase.h"
 #include "WidgetKit/Sandbox/SystemCallFilter.h"
 
@@ -76,19 +77,6 @@ SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const
 
 std::filesystem::path sandboxRealHome() {
     return foundation::realHomeDirectory();
-}
-
-std::optional<std::filesystem::path> executablePath() {
-    std::error_code error;
-    auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || !executable.is_absolute()) return std::nullopt;
-    return executable;
-}
-
-std::optional<std::filesystem::path> executableFolder() {
-    const auto executable = executablePath();
-    if (!executable) return std::nullopt;
-    return executable->parent_path();
 }
 
 SandboxOutcome enterSandboxOfThisExecutable(const SandboxOutput& output) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Foundation/LoadableModule.h"
 #include "WidgetKit/Sandbox/Sandbox.h"
 
 namespace widgetkit {
@@ -37,8 +38,8 @@ SandboxOutcome enterSandbox(const std::filesystem::path& executableFolder, const
 std::filesystem::path sandboxRealHome();
 
 // The running executable, and its folder, where its entitlements travel.
-std::optional<std::filesystem::path> executablePath();
-std::optional<std::filesystem::path> executableFolder();
+using foundation::executableFolder;
+using foundation::executablePath;
 
 // enterSandbox for the running executable, `output` writable. Call once, from the process's entry,
 // before any request and before any thread is started; never from a test process.
