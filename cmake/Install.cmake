@@ -1,5 +1,5 @@
 # What `cmake --install` puts under the prefix (GNUInstallDirs):
-#   bin/vexla-widget
+#   bin/vexla-widget, and lib/vexla-widget/ the modules it loads when a command needs them
 #   share/vexla-widget/      the entitlements, where the extension looks when none lies beside the
 #                            binary; the autostart entry, for a user to copy to ~/.config/autostart
 #   share/applications/      the desktop entry
@@ -29,8 +29,14 @@ widget on the desktop, as pictures and as JSON for other programs. It reads what
 application writes to Library/Application Support/Vexla/widget.json under the user's home, in a \
 confined process of its own.")
 
-# The program.
+# The program, and the modules it loads on demand in lib/vexla-widget beside bin (not the multiarch
+# folder: the program finds them from its own location, whatever the prefix).
 install(TARGETS vexla-widget RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(module IN ITEMS ui-drawing-module widgetkit-session-module widgetkit-desktop-module)
+  if(TARGET ${module})
+    install(TARGETS ${module} LIBRARY DESTINATION lib/${VEXLA_PROGRAM})
+  endif()
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/VexlaWidget/VexlaWidget.entitlements DESTINATION ${VEXLA_DATADIR})
 install(FILES ${PROJECT_SOURCE_DIR}/data/vexla-widget.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -88,7 +88,7 @@ struct LayoutResult {
 // Lays `root` out in `size`: the root is offered the size and centred in it.
 LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& environment,
                     const TextMeasurer& measurer);
-// The same with this thread's Pango measurer.
+// The same with this thread's measurer of the drawing back end (Pango).
 LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& environment = {});
 
 }  // namespace ui

@@ -17,7 +17,7 @@
 //   - `environment(ColorScheme::dark)` (or `colorScheme(...)`) sets the colour scheme;
 //     `environment<Key>(value)` sets any key (UI/Environment.h).
 //   - Layout: `ui::layout(view, size, environment, measurer)` in UI/Layout.h; without a measurer
-//     it uses this thread's PangoTextMeasurer, which remembers what it measured.
+//     it uses this thread's PangoTextMeasurer (UI/DrawingBackEnd.h), which remembers what it measured.
 //   - Where the design leaves it open: the default spacing between stack neighbours is 8 pt, the
 //     default padding 16 pt, text-style sizes are those of the widget platforms (UI/Font.h), and
 //     of several widget URLs or container backgrounds the innermost (then the last) wins.

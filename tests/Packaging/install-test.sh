@@ -27,7 +27,7 @@ installed() {
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 # 1. The layout.
-for file in bin/vexla-widget share/vexla-widget/VexlaWidget.entitlements \
+for file in bin/vexla-widget lib/vexla-widget/libui-drawing.so share/vexla-widget/VexlaWidget.entitlements \
   share/vexla-widget/vexla-widget-autostart.desktop share/applications/vexla-widget.desktop \
   share/man/man1/vexla-widget.1.gz share/bash-completion/completions/vexla-widget \
   share/doc/vexla-widget/copyright include/vexla-snapshot/VexlaShared/WidgetSnapshot.h \
@@ -42,6 +42,10 @@ installed=$("$prefix/bin/vexla-widget" describe 2>"$work/describe.err") || fail 
 [ ! -s "$work/describe.err" ] || fail "describe said: $(cat "$work/describe.err")"
 built=$("$build/VexlaWidget/vexla-widget" describe 2>/dev/null)
 [ "$installed" = "$built" ] || fail "the installed program is confined otherwise: $installed against $built"
+
+# The installed program draws with the module it finds beside its own folder.
+"$prefix/bin/vexla-widget" render --family small --out "$work/installed.png" 2>"$work/render.err" ||
+  fail "render failed: $(cat "$work/render.err")"
 
 # 3. The manual page formats without a warning.
 if command -v man >/dev/null; then

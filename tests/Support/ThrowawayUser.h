@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Support/ChildProcess.h"
+#include "Support/ProgramModules.h"
 
 namespace hardening {
 
@@ -87,6 +88,7 @@ class ThrowawayUser {
             chmod(entry.path().c_str(), entry.is_directory() || entry.path() == copy ? 0755 : 0644);
         }
         chmod(bin.c_str(), 0755);
+        ::testing::copyProgramModules(program, bin);
         return copy;
     }
 

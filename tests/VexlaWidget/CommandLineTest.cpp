@@ -29,6 +29,7 @@
 #include "Foundation/ISO8601.h"
 #include "Foundation/UserDatabase.h"
 #include "Foundation/VolumeResourceValues.h"
+#include "Support/ProgramModules.h"
 #include "Support/TemporaryHome.h"
 #include "VexlaWidget/VexlaWidget.h"
 #include "WidgetKit/Sandbox/Landlock.h"
@@ -203,13 +204,17 @@ class ThrowawayUser : public ::testing::Test {
         }
         std::error_code error;
         const std::filesystem::path source(kBinary);
-        binary_ = (binFolder_->path() / "vexla-widget").string();
+        const std::filesystem::path bin = binFolder_->path() / "bin";
+        std::filesystem::create_directories(bin, error);
+        binary_ = (bin / "vexla-widget").string();
         std::filesystem::copy_file(source, binary_, error);
         const std::filesystem::path entitlements = source.parent_path() / "VexlaWidget.entitlements";
         if (std::filesystem::exists(entitlements)) {
-            std::filesystem::copy_file(entitlements, binFolder_->path() / "VexlaWidget.entitlements", error);
+            std::filesystem::copy_file(entitlements, bin / "VexlaWidget.entitlements", error);
         }
+        ::testing::copyProgramModules(source, bin);
         ::chmod(binFolder_->path().c_str(), 0755);
+        ::chmod(bin.c_str(), 0755);
         ::chmod(binary_.c_str(), 0755);
     }
     static void TearDownTestSuite() {

@@ -12,6 +12,7 @@
 #include "Support/BackgroundProgram.h"
 #include "Support/ChildProcess.h"
 #include "Support/HostProcess.h"
+#include "Support/ProgramModules.h"
 #include "Support/TemporaryFolder.h"
 
 namespace {
@@ -42,6 +43,7 @@ fs::path installInto(const fs::path& folder, bool withEntitlements) {
     fs::create_directories(folder / "bin");
     const fs::path binary = folder / "bin" / "vexla-widget";
     fs::copy_file(kBinary, binary);
+    ::testing::copyProgramModules(kBinary, folder / "bin");
     if (withEntitlements) {
         fs::create_directories(folder / "share" / "vexla-widget");
         fs::copy_file(kBinary.parent_path() / "VexlaWidget.entitlements",

@@ -6,7 +6,8 @@
 #include "UI/Engine/BuildState.h"
 #include "UI/Engine/DrawContext.h"
 #include "UI/Engine/ViewNode.h"
-#include "UI/PangoTextMeasurer.h"
+#include "Foundation/Unreachable.h"
+#include "UI/DrawingBackEnd.h"
 
 namespace ui {
 namespace detail {
@@ -77,7 +78,10 @@ LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& env
 }
 
 LayoutResult layout(const AnyView& root, Size size, const EnvironmentValues& environment) {
-    return layout(root, size, environment, PangoTextMeasurer::forThisThread());
+    const DrawingBackEnd* backEnd = drawingBackEnd();
+    // Whoever lays out for drawing checks that it can draw first (drawingUnavailableReason).
+    if (backEnd == nullptr) foundation::unreachable("a layout without the drawing back end's text measurer");
+    return layout(root, size, environment, backEnd->textMeasurerForThisThread());
 }
 
 std::vector<const LayoutNode*> LayoutResult::find(std::string_view type) const {

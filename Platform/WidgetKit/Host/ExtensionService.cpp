@@ -13,6 +13,7 @@
 #include "Foundation/FileIO.h"
 #include "Foundation/Unreachable.h"
 #include "Foundation/WriteAll.h"
+#include "UI/DrawingBackEnd.h"
 #include "UI/Renderer.h"
 #include "WidgetKit/Host/CommandContext.h"
 #include "WidgetKit/Host/CommandOutputs.h"
@@ -188,6 +189,10 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
 
     // A render: the entry the source names, laid out in the container, then drawn.
     if (!request.drawing) return failure("a render without a drawing");
+    // Laying out measures text, so even a render to no picture needs the drawing back end.
+    if (const std::optional<std::string> unavailable = ui::drawingUnavailableReason()) {
+        return failure("cannot load the drawing library: " + *unavailable);
+    }
     if (request.source.kind == EntrySource::Kind::storedRecord) {
         return failure("a render names no record file");
     }

@@ -1,4 +1,4 @@
-#include "UI/Renderer.h"
+#include "UI/Rendering/DrawingFunctions.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -8,9 +8,10 @@
 #include <cmath>
 
 #include "Foundation/Unreachable.h"
+#include "UI/Renderer.h"
 #include "UI/Rendering/Cairo/CairoPainter.h"
 
-namespace ui {
+namespace ui::drawing {
 namespace {
 
 // Vector pages larger than this (points) are surely a mistake.
@@ -101,44 +102,9 @@ std::optional<Bitmap> rasterize(const DisplayList& list, const RenderOptions& op
 bool writeSVG(const DisplayList& list, const RenderOptions& options, const ByteSink& sink) {
     return writeVector(list, options, sink, VectorKind::svg);
 }
-bool writeSVG(const DisplayList& list, const RenderOptions& options, int fd) {
-    return writeSVG(list, options, fileDescriptorSink(fd));
-}
-bool writeSVG(const DisplayList& list, const RenderOptions& options, const std::filesystem::path& path) {
-    return writeFileAtomically(path, [&](const ByteSink& sink) { return writeSVG(list, options, sink); });
-}
 
 bool writePDF(const DisplayList& list, const RenderOptions& options, const ByteSink& sink) {
     return writeVector(list, options, sink, VectorKind::pdf);
 }
-bool writePDF(const DisplayList& list, const RenderOptions& options, int fd) {
-    return writePDF(list, options, fileDescriptorSink(fd));
-}
-bool writePDF(const DisplayList& list, const RenderOptions& options, const std::filesystem::path& path) {
-    return writeFileAtomically(path, [&](const ByteSink& sink) { return writePDF(list, options, sink); });
-}
 
-bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format,
-                    const ByteSink& sink) {
-    switch (format) {
-        case OutputFormat::png: {
-            const std::optional<Bitmap> bitmap = rasterize(list, options);
-            return bitmap && writePNG(*bitmap, sink);
-        }
-        case OutputFormat::svg:
-            return writeSVG(list, options, sink);
-        case OutputFormat::pdf:
-            return writePDF(list, options, sink);
-    }
-    foundation::unreachable("output format");
-}
-bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format, int fd) {
-    return writeRendering(list, options, format, fileDescriptorSink(fd));
-}
-bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format,
-                    const std::filesystem::path& path) {
-    return writeFileAtomically(
-        path, [&](const ByteSink& sink) { return writeRendering(list, options, format, sink); });
-}
-
-}  // namespace ui
+}  // namespace ui::drawing

@@ -1,4 +1,5 @@
 #include "UI/PNGEncoder.h"
+#include "UI/Rendering/DrawingFunctions.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -10,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ui {
+namespace ui::drawing {
 namespace {
 
 struct WriteContext {
@@ -111,8 +112,4 @@ bool writePNG(const Bitmap& bitmap, const ByteSink& sink) {
     return ok;
 }
 
-bool writePNG(const Bitmap& bitmap, const std::filesystem::path& path) {
-    return writeFileAtomically(path, [&](const ByteSink& sink) { return writePNG(bitmap, sink); });
-}
-
-}  // namespace ui
+}  // namespace ui::drawing
