@@ -1,0 +1,89 @@
+// Which shared libraries a command loads, in the host and in the extension it starts, as the dynamic
+// loader reports them (LD_DEBUG=files): commands that draw nothing pay for no drawing library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support/ChildProcess.h"
+#include "Support/TemporaryFolder.h"
+
+namespace vexla {
+namespace {
+
+// The libraries the loader opened, by file name, for each process of the command in the order they
+// started (the host first, then its extension).
+std::vector<std::set<std::string>> loadedLibraries(const std::vector<std::string>& arguments) {
+    const TemporaryFolder home("library-loading");
+    hardening::ProgramOptions options;
+    options.environment.push_back("LD_DEBUG=files");
+    options.environment.push_back("HOME=" + home.path().string());
+    std::vector<std::string> argv{VEXLA_WIDGET_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const hardening::ChildResult run = hardening::runProgram(argv, options);
+    std::vector<std::string> pids;
+    std::vector<std::set<std::string>> processes;
+    const std::regex opened(R"(^\s*(\d+):\s+file=(\S+) \[0\];\s+generating link map)");
+    std::istringstream lines(run.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::smatch match; std::regex_search(line, match, opened)) {
+            const auto known = std::find(pids.begin(), pids.end(), match[1].str());
+            const auto index = static_cast<std::size_t>(known - pids.begin());
+            if (known == pids.end()) {
+                pids.push_back(match[1].str());
+                processes.emplace_back();
+            }
+            const std::string file = match[2];
+            processes[index].insert(file.substr(file.rfind('/') + 1));
+        }
+    }
+    return processes;
+}
+
+std::vector<std::string> matching(const std::set<std::string>& libraries, const std::regex& pattern) {
+    std::vector<std::string> found;
+    for (const std::string& library : libraries) {
+        if (std::regex_search(library, pattern)) found.push_back(library);
+    }
+    return found;
+}
+
+const std::regex kDrawing("cairo|pango|harfbuzz|fontconfig|freetype|png|pixman|gtk|gdk|ui-drawing");
+const std::regex kGLib("glib|gio|gobject");
+
+TEST(LibraryLoading, CommandsThatDrawNothingLoadNoDrawingLibraryInEitherProcess) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool glibAllowed;  // `reload` speaks D-Bus through GIO
+    } cases[] = {
+        {{"describe"}, false},           {{"placeholder"}, false},
+        {{"snapshot", "--preview"}, false}, {{"timeline", "--family", "medium"}, false},
+        {{"check"}, false},              {{"reload"}, true},
+    };
+    for (const auto& command : cases) {
+        const std::vector<std::set<std::string>> processes = loadedLibraries(command.arguments);
+        SCOPED_TRACE(command.arguments.front());
+        ASSERT_FALSE(processes.empty()) << "the loader reported nothing";
+        for (const std::set<std::string>& libraries : processes) {
+            EXPECT_EQ(matching(libraries, kDrawing), std::vector<std::string>{});
+            if (!command.glibAllowed) EXPECT_EQ(matching(libraries, kGLib), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST(LibraryLoading, ARenderLoadsTheDrawingModuleInTheExtensionOnly) {
+    const TemporaryFolder out("library-loading-out");
+    const std::vector<std::set<std::string>> processes =
+        loadedLibraries({"render", "--family", "small", "--out", (out.path() / "small.png").string()});
+    ASSERT_EQ(processes.size(), 2U);
+    EXPECT_EQ(matching(processes[0], kDrawing), std::vector<std::string>{}) << "the host";
+    EXPECT_EQ(processes[1].count("libui-drawing.so"), 1U) << "the extension";
+    EXPECT_EQ(matching(processes[1], std::regex("gtk|gdk")), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vexla
