@@ -2,11 +2,14 @@
 # Whole-process costs of the built host, in one interleaved hyperfine run so that the ratios compare
 # like with like: render medium and small to PNG, SVG and PDF; timeline; describe; against /bin/true
 # and rsvg-convert drawing the host's own SVG of the same entry. Peak memory of a render follows.
-# Usage: bench/whole-process.sh [BUILD_DIR] [RUNS]      (default: build, 60 runs each)
+# Usage: bench/whole-process.sh [BUILD_DIR] [RUNS] [EARLIER_BUILD_DIR]   (default: build, 60 runs each)
+# With an earlier build, its medium PNG render, timeline and describe join the same run (before-…),
+# for a before/after table whose figures share one machine state.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 runs=${2:-60}
+earlier=${3:-}
 binary="$build/VexlaWidget/vexla-widget"
 for tool in hyperfine rsvg-convert /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "whole-process.sh: $tool is missing (apt-get install hyperfine librsvg2-bin time)" >&2; exit 2; }
@@ -18,7 +21,14 @@ trap 'rm -rf "$work"' EXIT
 sample="$root/docs/sample-widget.json"
 "$binary" render --family medium --scale 2 --snapshot "$sample" --out "$work/medium.svg"
 
-render() { echo "$binary render --family $1 --scale 2 --snapshot $sample --out $work/out.$2"; }
+render() { echo "${3:-$binary} render --family $1 --scale 2 --snapshot $sample --out $work/out.$2"; }
+before=()
+if [ -n "$earlier" ]; then
+  old="$earlier/VexlaWidget/vexla-widget"
+  [ -x "$old" ] || { echo "whole-process.sh: no host at $old" >&2; exit 2; }
+  before=(-n before-medium-png "$(render medium png "$old")" -n before-small-png "$(render small png "$old")"
+    -n before-timeline "$old timeline" -n before-describe "$old describe")
+fi
 hyperfine --shell=none --warmup 5 --runs "$runs" --style basic --export-json "$work/results.json" \
   -n true /bin/true \
   -n rsvg-convert "rsvg-convert --zoom 2 --format png --output $work/rsvg.png $work/medium.svg" \
@@ -29,7 +39,7 @@ hyperfine --shell=none --warmup 5 --runs "$runs" --style basic --export-json "$w
   -n medium-pdf "$(render medium pdf)" \
   -n small-pdf "$(render small pdf)" \
   -n timeline "$binary timeline" \
-  -n describe "$binary describe" >/dev/null
+  -n describe "$binary describe" "${before[@]}" >/dev/null
 
 python3 - "$work/results.json" <<'PY'
 import json, statistics, sys
@@ -41,3 +51,7 @@ for name, median in results.items():
 PY
 peak=$(/usr/bin/time -f %M "$binary" render --family medium --scale 2 --snapshot "$sample" --out "$work/peak.png" 2>&1 >/dev/null | tail -1)
 echo "render medium png: peak RSS $((peak / 1024)) MiB ($peak KiB, the larger of host and extension)"
+if [ -n "$earlier" ]; then
+  peak=$(/usr/bin/time -f %M "$old" render --family medium --scale 2 --snapshot "$sample" --out "$work/peak.png" 2>&1 >/dev/null | tail -1)
+  echo "before: render medium png: peak RSS $((peak / 1024)) MiB ($peak KiB)"
+fi
