@@ -38,7 +38,8 @@ std::size_t occurrences(const std::string& text, std::string_view part) {
     return count;
 }
 
-// <folder>/bin/vexla-widget, and the entitlements in <folder>/share/vexla-widget/ when asked.
+// <folder>/bin/vexla-widget with its modules in <folder>/lib/vexla-widget/, and the entitlements in
+// <folder>/share/vexla-widget/ when asked.
 fs::path installInto(const fs::path& folder, bool withEntitlements) {
     fs::create_directories(folder / "bin");
     const fs::path binary = folder / "bin" / "vexla-widget";

@@ -10,7 +10,7 @@
 #include "WidgetKit/Host/Commands.h"
 #include "WidgetKit/Host/EntrySelection.h"
 #include "WidgetKit/Host/ExtensionRequests.h"
-#include "WidgetKit/Host/URLOpener.h"
+#include "WidgetKit/Host/HostModules.h"
 
 namespace widgetkit {
 
@@ -123,7 +123,12 @@ HostStatus printClickedURL(const CommandContext& context, const ParsedArguments&
         return printed;
     }
     if (arguments.flag("open")) {
-        if (const std::optional<std::string> failure = openURL(*url)) {
+        const HostResult<const SessionModule*> session = sessionModule(context);
+        if (const auto* status = std::get_if<HostStatus>(&session)) {
+            return *status;
+        }
+        if (const std::optional<std::string> failure =
+                std::get<const SessionModule*>(session)->openURL(*url)) {
             return context.runtimeError(*failure);
         }
     }

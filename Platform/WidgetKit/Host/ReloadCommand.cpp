@@ -2,7 +2,7 @@
 #include <string>
 
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/ReloadTriggers.h"
+#include "WidgetKit/Host/HostModules.h"
 
 namespace widgetkit {
 
@@ -11,7 +11,12 @@ CommandSyntax reloadSyntax() {
 }
 
 HostStatus requestReload(const CommandContext& context, const ParsedArguments& /*arguments*/) {
-    const ReloadRequestOutcome outcome = requestReloadOfEveryHost(context.programName());
+    const HostResult<const SessionModule*> session = sessionModule(context);
+    if (const auto* status = std::get_if<HostStatus>(&session)) {
+        return *status;
+    }
+    const ReloadRequestOutcome outcome =
+        std::get<const SessionModule*>(session)->requestReloadOfEveryHost(context.programName());
     if (outcome.failure) {
         return context.runtimeError(*outcome.failure);
     }

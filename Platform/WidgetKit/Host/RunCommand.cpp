@@ -14,6 +14,7 @@
 #include "WidgetKit/Host/Commands.h"
 #include "WidgetKit/Host/DesktopLoop.h"
 #include "WidgetKit/Host/EntrySelection.h"
+#include "WidgetKit/Host/HostModules.h"
 #include "WidgetKit/Host/TimelinePasses.h"
 #include "WidgetKit/Host/WidgetFolders.h"
 
@@ -82,12 +83,18 @@ HostStatus checkHostLoopUsage(const CommandContext& context, const ParsedArgumen
 }
 
 HostStatus hostLoop(const CommandContext& context, const ParsedArguments& arguments) {
-    // 1. Usage: the folder, the widget, its desktop sizes; then the folder itself.
+    // 1. Usage: the folder, the widget, its desktop sizes; the loop's module; then the folder itself.
     HostResult<RunPlan> planned = runPlan(context, arguments);
     if (const auto* status = std::get_if<HostStatus>(&planned)) {
         return *status;
     }
     RunPlan& plan = std::get<RunPlan>(planned);
+    // A single pass needs no loop, nor the module that runs it.
+    const HostResult<const DesktopModule*> desktop =
+        plan.once ? HostResult<const DesktopModule*>(nullptr) : desktopModule(context);
+    if (const auto* status = std::get_if<HostStatus>(&desktop)) {
+        return *status;
+    }
     if (const std::optional<HostStatus> failed = makeOutputFolder(context, plan.outDir)) {
         return *failed;
     }
@@ -108,7 +115,7 @@ HostStatus hostLoop(const CommandContext& context, const ParsedArguments& argume
         if (!ended) context.note(passStatusLine(now, "once", passes, extensionReadableFolders()));
         return ended.value_or(HostStatus::success);
     }
-    return runDesktopLoop(context, passes, nullptr);
+    return runDesktopLoop(context, passes, *std::get<const DesktopModule*>(desktop));
 }
 
 }  // namespace widgetkit

@@ -1,28 +1,22 @@
 // The host's `show` command: the widget live on the desktop, one window per size, kept up to date
 // as `run` keeps its files, and opening the link under a click.
-#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <memory>
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include <gtk/gtk.h>
-
 #include "Foundation/LocalizedString.h"
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/Desktop/DesktopColorScheme.h"
-#include "WidgetKit/Host/Desktop/DesktopProgram.h"
-#include "WidgetKit/Host/Desktop/WidgetWindow.h"
 #include "WidgetKit/Host/DesktopLoop.h"
 #include "WidgetKit/Host/EntrySelection.h"
-#include "WidgetKit/Host/ReloadTriggers.h"
+#include "WidgetKit/Host/HostModules.h"
 #include "WidgetKit/Host/TimelinePasses.h"
-#include "WidgetKit/Host/URLOpener.h"
+#include "WidgetKit/Host/WidgetFolders.h"
 
 namespace widgetkit {
 
@@ -89,18 +83,6 @@ HostResult<ShowPlan> showPlan(const CommandContext& context, const ParsedArgumen
     return plan;
 }
 
-struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-// The scale the monitor of the default display asks for, before any window is shown.
-int primaryMonitorScale() {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkMonitor* monitor = display == nullptr ? nullptr : gdk_display_get_primary_monitor(display);
-    if (monitor == nullptr && display != nullptr) monitor = gdk_display_get_monitor(display, 0);
-    return monitor == nullptr ? 1 : std::max(1, gdk_monitor_get_scale_factor(monitor));
-}
-
 WindowContent windowContent(const ExtensionReply& drawn, double scale) {
     WindowContent content;
     content.pixelWidth = drawn.pixelWidth;
@@ -143,89 +125,72 @@ HostStatus checkShowUsage(const CommandContext& context, const ParsedArguments& 
 }
 
 HostStatus showWidget(const CommandContext& context, const ParsedArguments& arguments) {
-    // 1. Usage, then the display.
+    // 1. Usage, then the module that puts windows on the desktop.
     const HostResult<ShowPlan> planned = showPlan(context, arguments);
     if (const auto* status = std::get_if<HostStatus>(&planned)) {
         return *status;
     }
     const ShowPlan& plan = std::get<ShowPlan>(planned);
-    if (!gtk_init_check(nullptr, nullptr)) {
-        return context.runtimeError("cannot open a display: set DISPLAY or WAYLAND_DISPLAY");
+    const HostResult<const DesktopModule*> desktop = desktopModule(context);
+    if (const auto* status = std::get_if<HostStatus>(&desktop)) {
+        return *status;
     }
-    setDesktopProgramName(context.programName());
-    const std::unique_ptr<GtkApplication, GObjectRelease> application(
-        gtk_application_new(hostApplicationID(context.programName()).c_str(), G_APPLICATION_DEFAULT_FLAGS));
-    if (GError* error = nullptr; !g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
-        context.note(std::string("`reload` will not reach this host: ") +
-                     (error ? error->message : "no session bus"));
-        g_clear_error(&error);
-    }
-    // Held, so that the application does not quit when it has no window yet.
-    g_application_hold(G_APPLICATION(application.get()));
 
-    // 2. The drawing each window starts with: the monitor's scale and the desktop's scheme unless
-    //    the command line fixes them.
-    std::unique_ptr<TimelinePasses> passes;
-    const auto drawingFor = [&](ui::ColorScheme scheme, double scale) {
-        return DrawingRequest{PictureFormat::pixels, scale, WidgetAppearance{scheme, plan.renderingMode},
-                              false};
-    };
-    DesktopColorScheme desktopScheme([&](ui::ColorScheme scheme) {
-        if (plan.colorScheme || !passes) return;
-        for (std::size_t i = 0; i < passes->instances().size(); ++i) {
-            passes->setDrawing(i, drawingFor(scheme, passes->instances()[i].drawing.scale));
-        }
-        (void)passes->refresh(foundation::Date::now());
-    });
-    const ui::ColorScheme scheme = plan.colorScheme.value_or(desktopScheme.current());
-    const double scale = plan.scale.value_or(primaryMonitorScale());
-
-    // 3. One window per size, each showing what its instance draws.
-    std::vector<std::unique_ptr<WidgetWindow>> windows;
+    // 2. One window per size, each showing what its instance draws. The module knows the drawing
+    //    they start with (the monitor's scale, the desktop's scheme) once it has a display.
+    const std::vector<std::filesystem::path> folders = extensionReadableFolders();
+    DesktopShowSetup setup{desktopLoopSetup(context, folders),
+                           foundation::localizedString(plan.hosted->displayNameKey()),
+                           {},
+                           plan.position,
+                           plan.scale,
+                           plan.colorScheme};
     std::vector<HostedInstance> instances;
-    const std::string title = foundation::localizedString(plan.hosted->displayNameKey());
-    // With --position, the windows stand one below the other from there.
-    // Without, or without a saved place, they stack from the top left.
-    std::optional<std::pair<int, int>> position = plan.position;
-    DefaultWindowPlaces defaults;
-    for (std::size_t i = 0; i < plan.families.size(); ++i) {
-        const WidgetFamily family = plan.families[i];
-        const std::string placeName = shortName(family);
-        const ui::Size points = *displaySize(family);
-        const double pixelsPerPoint = scale / primaryMonitorScale();
-        const ui::Size onScreen{std::ceil(points.width * pixelsPerPoint),
-                                std::ceil(points.height * pixelsPerPoint)};
-        WidgetWindow::Options options{
-            title, placeName, points, position, context.programName(), defaults.take(onScreen)};
-        if (position) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
-        WidgetWindow::Handlers handlers{[&context](const std::string& url) {
-                                            if (const std::optional<std::string> failure = openURL(url)) {
-                                                context.note(*failure);
-                                            }
-                                        },
-                                        [&, i] {
-                                            if (plan.scale || !passes) return;
-                                            DrawingRequest drawing = passes->instances()[i].drawing;
-                                            drawing.scale = windows[i]->monitorScale();
-                                            passes->setDrawing(i, drawing);
-                                            (void)passes->refresh(foundation::Date::now());
-                                        }};
-        windows.push_back(std::make_unique<WidgetWindow>(application.get(), options, handlers));
-        instances.push_back(HostedInstance{family, drawingFor(scheme, scale)});
+    const auto drawingFor = [&](const WindowDrawing& drawing) {
+        return DrawingRequest{PictureFormat::pixels, drawing.scale,
+                              WidgetAppearance{drawing.colorScheme, plan.renderingMode}, false};
+    };
+    for (const WidgetFamily family : plan.families) {
+        setup.windows.push_back(DesktopWindowSetup{shortName(family), *displaySize(family)});
+        instances.push_back(HostedInstance{family, drawingFor(WindowDrawing{})});
     }
-    passes = std::make_unique<TimelinePasses>(
-        context, *plan.hosted, instances,
+    WindowPresenter presentInWindow;
+    TimelinePasses passes(
+        context, *plan.hosted, std::move(instances),
         [&](std::size_t instance, const ExtensionReply& drawn) {
-            windows[instance]->show(windowContent(drawn, passes->instances()[instance].drawing.scale));
+            const double scale = passes.instances()[instance].drawing.scale;
+            if (presentInWindow) presentInWindow(instance, windowContent(drawn, scale));
             return HostStatus::success;
         },
         false);
 
-    // 4. The loop, until SIGINT or SIGTERM.
-    const HostStatus status = runDesktopLoop(context, *passes, G_APPLICATION(application.get()));
-    windows.clear();
-    g_application_release(G_APPLICATION(application.get()));
-    return status;
+    // 3. The drawing follows the desktop where the command line leaves it open.
+    std::optional<HostStatus> ended;
+    DesktopShowHandlers handlers;
+    handlers.loop = desktopLoopHandlers(context, passes, folders, ended);
+    handlers.start = [&](const WindowDrawing& drawing, WindowPresenter present) {
+        for (std::size_t i = 0; i < passes.instances().size(); ++i) passes.setDrawing(i, drawingFor(drawing));
+        presentInWindow = std::move(present);
+    };
+    handlers.colorSchemeChanged = [&](ui::ColorScheme scheme) {
+        for (std::size_t i = 0; i < passes.instances().size(); ++i) {
+            passes.setDrawing(i, drawingFor(WindowDrawing{passes.instances()[i].drawing.scale, scheme}));
+        }
+        (void)passes.refresh(foundation::Date::now());
+    };
+    handlers.scaleChanged = [&](std::size_t window, double scale) {
+        DrawingRequest drawing = passes.instances().at(window).drawing;
+        drawing.scale = scale;
+        passes.setDrawing(window, drawing);
+        (void)passes.refresh(foundation::Date::now());
+    };
+
+    // 4. The windows and the loop, until a pass ends it, or SIGINT or SIGTERM.
+    if (const std::optional<std::string> failure =
+            std::get<const DesktopModule*>(desktop)->show(setup, handlers)) {
+        return context.runtimeError(*failure);
+    }
+    return ended.value_or(HostStatus::success);
 }
 
 }  // namespace widgetkit

@@ -20,8 +20,9 @@
 #include "Support/RecordingHostOutput.h"
 #include "Support/TemporaryFolder.h"
 #include "WidgetKit/Host/Commands.h"
-#include "WidgetKit/Host/HostBusName.h"
-#include "WidgetKit/Host/ReloadTriggers.h"
+#include "WidgetKit/Host/Desktop/ReloadTriggers.h"
+#include "WidgetKit/Host/Session/HostBusName.h"
+#include "WidgetKit/Host/Session/ReloadRequest.h"
 
 namespace widgetkit {
 namespace {

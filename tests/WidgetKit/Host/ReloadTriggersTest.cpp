@@ -1,4 +1,4 @@
-#include "WidgetKit/Host/ReloadTriggers.h"
+#include "WidgetKit/Host/Desktop/ReloadTriggers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // entry whose command records its arguments. Each case runs in a child process, whose base
 // directories are set before its first use of GIO (which caches what it found for the process).
 
-#include "WidgetKit/Host/URLOpener.h"
+#include "WidgetKit/Host/Session/URLOpener.h"
 
 #include <gtest/gtest.h>
 

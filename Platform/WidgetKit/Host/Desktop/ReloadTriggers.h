@@ -44,16 +44,4 @@ class ReloadTriggers {
     std::unique_ptr<State> state_;
 };
 
-// The application id a host process registers on the session bus: one per process, so that
-// `reload` reaches every host of the user. `program` is the executable's name.
-std::string hostApplicationID(const std::string& program);
-
-// Asks every running host of `program` on the user's session bus to reload: the number reached, or
-// a message saying why none could be asked (no session bus).
-struct ReloadRequestOutcome {
-    int reached = 0;
-    std::optional<std::string> failure;
-};
-ReloadRequestOutcome requestReloadOfEveryHost(const std::string& program);
-
 }  // namespace widgetkit

@@ -1,4 +1,4 @@
-#include "WidgetKit/Host/WallClockAlarm.h"
+#include "WidgetKit/Host/Desktop/WallClockAlarm.h"
 
 #include <algorithm>
 #include <cerrno>

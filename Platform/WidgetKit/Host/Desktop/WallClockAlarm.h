@@ -10,7 +10,7 @@
 #include <glib.h>
 
 #include "Foundation/Date.h"
-#include "WidgetKit/Host/MainLoopSource.h"
+#include "WidgetKit/Host/Desktop/MainLoopSource.h"
 
 namespace widgetkit {
 

@@ -1,11 +1,9 @@
-#include "WidgetKit/Host/HostBusName.h"
+#include "WidgetKit/Host/Session/HostBusName.h"
 
 #include <algorithm>
 
 #include <gio/gio.h>
 #include <unistd.h>
-
-#include "WidgetKit/Host/ReloadTriggers.h"
 
 namespace widgetkit {
 

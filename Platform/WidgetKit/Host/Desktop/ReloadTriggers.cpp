@@ -1,11 +1,12 @@
-#include "WidgetKit/Host/ReloadTriggers.h"
+#include "WidgetKit/Host/Desktop/ReloadTriggers.h"
 
 #include <csignal>
 #include <utility>
 
-#include "WidgetKit/Host/FolderWatch.h"
-#include "WidgetKit/Host/MainLoopSource.h"
-#include "WidgetKit/Host/WallClockAlarm.h"
+#include "WidgetKit/Host/Desktop/DesktopModule.h"
+#include "WidgetKit/Host/Desktop/FolderWatch.h"
+#include "WidgetKit/Host/Desktop/MainLoopSource.h"
+#include "WidgetKit/Host/Desktop/WallClockAlarm.h"
 
 namespace widgetkit {
 
@@ -19,7 +20,7 @@ struct ReloadTriggers::State {
     State(const std::vector<std::filesystem::path>& watched, const std::filesystem::path& home,
           ReloadHandlers reloadHandlers)
         : handlers(std::move(reloadHandlers)),
-          alarm([this] { reload("the reload date"); }),
+          alarm([this] { reload(std::string(kReloadDateReason)); }),
           watch(watched, home, [this](const std::filesystem::path& folder) {
               reload("a change in '" + folder.string() + "'");
           }) {}

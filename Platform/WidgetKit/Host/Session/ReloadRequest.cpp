@@ -1,5 +1,5 @@
-// The client side of the D-Bus `reload` request: every host of a program on the user's session bus is
-// asked to run its "reload" action, all at once, each answer awaited no longer than a short timeout.
+#include "WidgetKit/Host/Session/ReloadRequest.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,8 +9,7 @@
 
 #include <gio/gio.h>
 
-#include "WidgetKit/Host/HostBusName.h"
-#include "WidgetKit/Host/ReloadTriggers.h"
+#include "WidgetKit/Host/Session/HostBusName.h"
 
 namespace widgetkit {
 

@@ -1,4 +1,4 @@
-#include "WidgetKit/Host/MainLoopSource.h"
+#include "WidgetKit/Host/Desktop/MainLoopSource.h"
 
 #include <utility>
 

@@ -13,6 +13,10 @@ namespace widgetkit {
 // with every character outside [A-Za-z0-9_] made '_', so that the name is also an object path.
 std::string hostApplicationIDPrefix(std::string_view program);
 
+// The application id a host process registers on the session bus: one per process, so that
+// `reload` reaches every host of the user. `program` is the executable's name.
+std::string hostApplicationID(const std::string& program);
+
 // Where an application exports its actions, as GApplication derives it: "/" and the id with '.' as
 // '/' and '-' as '_'. Absent when that is no object path (a peer's name is never trusted to be one).
 std::optional<std::string> applicationObjectPath(std::string_view id);

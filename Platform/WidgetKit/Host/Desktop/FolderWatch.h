@@ -13,7 +13,7 @@
 
 #include <glib.h>
 
-#include "WidgetKit/Host/MainLoopSource.h"
+#include "WidgetKit/Host/Desktop/MainLoopSource.h"
 
 namespace widgetkit {
 

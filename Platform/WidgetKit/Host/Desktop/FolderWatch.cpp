@@ -1,4 +1,4 @@
-#include "WidgetKit/Host/FolderWatch.h"
+#include "WidgetKit/Host/Desktop/FolderWatch.h"
 
 #include <algorithm>
 #include <cerrno>

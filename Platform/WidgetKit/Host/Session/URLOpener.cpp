@@ -1,4 +1,4 @@
-#include "WidgetKit/Host/URLOpener.h"
+#include "WidgetKit/Host/Session/URLOpener.h"
 
 #include <gio/gio.h>
 
