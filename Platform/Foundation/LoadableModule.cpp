@@ -17,7 +17,8 @@ std::optional<std::filesystem::path> executableFolder() {
     return executable->parent_path();
 }
 
-std::filesystem::path moduleFolder(const std::filesystem::path& executableFolder, std::string_view programName) {
+std::filesystem::path moduleFolder(const std::filesystem::path& executableFolder,
+                                   std::string_view programName) {
     return (executableFolder.parent_path() / "lib" / std::filesystem::path(programName)).lexically_normal();
 }
 

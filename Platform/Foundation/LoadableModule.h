@@ -17,7 +17,8 @@ std::optional<std::filesystem::path> executableFolder();
 
 // Where a program keeps its modules: <prefix>/lib/<program> for <prefix>/bin/<program>; in a build
 // tree, <build>/lib/<program> for <build>/<folder>/<program>.
-std::filesystem::path moduleFolder(const std::filesystem::path& executableFolder, std::string_view programName);
+std::filesystem::path moduleFolder(const std::filesystem::path& executableFolder,
+                                   std::string_view programName);
 // The same for this executable; absent when its location is unknown.
 std::optional<std::filesystem::path> moduleFolderOfThisExecutable();
 

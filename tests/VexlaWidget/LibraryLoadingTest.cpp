@@ -60,9 +60,12 @@ TEST(LibraryLoading, CommandsThatDrawNothingLoadNoDrawingLibraryInEitherProcess)
         std::vector<std::string> arguments;
         bool glibAllowed;  // `reload` speaks D-Bus through GIO
     } cases[] = {
-        {{"describe"}, false},           {{"placeholder"}, false},
-        {{"snapshot", "--preview"}, false}, {{"timeline", "--family", "medium"}, false},
-        {{"check"}, false},              {{"reload"}, true},
+        {{"describe"}, false},
+        {{"placeholder"}, false},
+        {{"snapshot", "--preview"}, false},
+        {{"timeline", "--family", "medium"}, false},
+        {{"check"}, false},
+        {{"reload"}, true},
     };
     for (const auto& command : cases) {
         const std::vector<std::set<std::string>> processes = loadedLibraries(command.arguments);

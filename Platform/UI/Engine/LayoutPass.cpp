@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "Foundation/Unreachable.h"
+#include "UI/DrawingBackEnd.h"
 #include "UI/Engine/Aligned.h"
 #include "UI/Engine/BuildState.h"
 #include "UI/Engine/DrawContext.h"
 #include "UI/Engine/ViewNode.h"
-#include "Foundation/Unreachable.h"
-#include "UI/DrawingBackEnd.h"
 
 namespace ui {
 namespace detail {

@@ -15,7 +15,8 @@ struct FoundBackEnd {
 
 FoundBackEnd findBackEnd() {
     if (ui_drawing_back_end != nullptr) return {ui_drawing_back_end(), {}};
-    const foundation::ModuleSymbol entry = foundation::moduleSymbol(kDrawingModuleFile, kDrawingBackEndSymbol);
+    const foundation::ModuleSymbol entry =
+        foundation::moduleSymbol(kDrawingModuleFile, kDrawingBackEndSymbol);
     if (entry.address == nullptr) return {nullptr, entry.failure};
     // dlsym hands out functions as object pointers; POSIX guarantees the round trip.
     const auto* backEnd = reinterpret_cast<const DrawingBackEnd* (*)()>(entry.address)();
