@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,8 +164,17 @@ class ChildExtension final : public ExtensionSession {
     void stop() {
         socket_ = foundation::FileDescriptor();
         if (pid_ <= 0) return;
-        // Its socket closed, the child ends by itself; a child that does not is killed.
+        // Its socket closed, the child ends by itself; a child that does not is killed. A process
+        // descriptor wakes the host the moment the child ends, where polling would add a nap to
+        // every command; kernels without one fall back to the naps.
         const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
+        if (const foundation::FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+            process.valid()) {
+            pollfd ended{process.get(), POLLIN, 0};
+            const auto grace = std::chrono::duration_cast<std::chrono::milliseconds>(kExitGrace);
+            while (::poll(&ended, 1, static_cast<int>(grace.count())) < 0 && errno == EINTR) {
+            }
+        }
         while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::kill(pid_, SIGKILL);

@@ -129,7 +129,10 @@ bool installSystemCallFilter(std::string* failure) {
     }
     // Threads started before this point get the filter too, or the load fails.
     if (!setAttribute(filter.get(), SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS, failure) ||
-        !setAttribute(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1, failure)) {
+        !setAttribute(filter.get(), SCMP_FLTATR_CTL_TSYNC, 1, failure) ||
+        // A binary tree of the refused calls instead of a list: fewer instructions for the kernel
+        // to check (and to compile) on every call.
+        !setAttribute(filter.get(), SCMP_FLTATR_CTL_OPTIMIZE, 2, failure)) {
         return false;
     }
     for (const char* name : kRefusedCalls) {
