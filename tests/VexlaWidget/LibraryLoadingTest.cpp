@@ -73,7 +73,9 @@ TEST(LibraryLoading, CommandsThatDrawNothingLoadNoDrawingLibraryInEitherProcess)
         ASSERT_FALSE(processes.empty()) << "the loader reported nothing";
         for (const std::set<std::string>& libraries : processes) {
             EXPECT_EQ(matching(libraries, kDrawing), std::vector<std::string>{});
-            if (!command.glibAllowed) EXPECT_EQ(matching(libraries, kGLib), std::vector<std::string>{});
+            if (!command.glibAllowed) {
+                EXPECT_EQ(matching(libraries, kGLib), std::vector<std::string>{});
+            }
         }
     }
 }
