@@ -32,4 +32,25 @@ struct ModuleSymbol {
 // and looks up `symbol` in it. The module's own symbols stay private to it.
 ModuleSymbol moduleSymbol(std::string_view fileName, const char* symbol);
 
+// A module's table of functions, or why there is none.
+template <class Table>
+struct ModuleTable {
+    const Table* table = nullptr;
+    std::string failure;
+};
+
+// The table a module's entry returns: `linked`, when the module's library is linked into this
+// program (a weak reference to the entry, null otherwise), else the entry `entry` of the module file
+// `fileName`.
+template <class Table>
+ModuleTable<Table> moduleTable(const Table* (*linked)(), std::string_view fileName, const char* entry) {
+    if (linked != nullptr) return {linked(), {}};
+    const ModuleSymbol symbol = moduleSymbol(fileName, entry);
+    if (symbol.address == nullptr) return {nullptr, symbol.failure};
+    // dlsym hands out functions as object pointers; POSIX guarantees the round trip.
+    const Table* table = reinterpret_cast<const Table* (*)()>(symbol.address)();
+    if (table == nullptr) return {nullptr, std::string(fileName) + " offers no table"};
+    return {table, {}};
+}
+
 }  // namespace foundation
