@@ -2,6 +2,8 @@
 
 #include <glib-object.h>
 
+#include <string>
+
 #include "UI/Text/FontConfiguration.h"
 
 namespace ui::pango {
@@ -13,6 +15,18 @@ cairo_font_options_t* unhintedOptions() {
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     return options;
+}
+
+// "A, B" as "A,B": Pango keeps the blank in the family it asks fontconfig for, and the same
+// request made without it (as Pango makes it for a face's metrics) would not be the same request.
+// fontconfig matches families regardless of blanks.
+std::string familyWithoutBlanks(std::string_view list) {
+    std::string result;
+    for (const std::string_view name : familyNames(list)) {
+        if (!result.empty()) result += ',';
+        result += name;
+    }
+    return result;
 }
 
 }  // namespace
@@ -27,7 +41,11 @@ void FontDescriptionFree::operator()(PangoFontDescription* description) const {
 
 ContextPtr createContext() {
     useApplicationFontConfiguration();
-    return createContext(pango_cairo_font_map_get_default());  // per thread, owned by Pango
+    PangoFontMap* map = pango_cairo_font_map_get_default();  // per thread, owned by Pango
+    // The resolution of the contexts Pango makes of this map to work out a face's metrics: at the
+    // text's own, their font requests are the text's, and find its fonts already sorted.
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
+    return createContext(map);
 }
 
 ContextPtr createContext(PangoFontMap* map) {
@@ -47,7 +65,7 @@ PangoContext* threadContext() {
 
 FontDescriptionPtr describe(const ResolvedFont& font) {
     FontDescriptionPtr description(pango_font_description_new());
-    pango_font_description_set_family(description.get(), font.family.c_str());
+    pango_font_description_set_family(description.get(), familyWithoutBlanks(font.family).c_str());
     pango_font_description_set_weight(description.get(), static_cast<PangoWeight>(font.weight));
     pango_font_description_set_absolute_size(description.get(), font.size * PANGO_SCALE);
     return description;

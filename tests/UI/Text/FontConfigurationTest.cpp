@@ -1,5 +1,5 @@
 // The application's own font configuration against the system's: text in every font the widget
-// asks for is set in the same faces, fallbacks included, and the configuration reads no rules.
+// asks for is set in the same faces, fallbacks included, and the configuration reads no rule files.
 
 #include <gtest/gtest.h>
 #include <pango/pangofc-font.h>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "UI/Font.h"
 #include "UI/Text/FontConfiguration.h"
@@ -75,7 +76,40 @@ TEST(FontConfiguration, SetsEveryFontOfTheWidgetInTheFacesTheSystemConfiguration
     }
 }
 
-TEST(FontConfiguration, HoldsTheStandardFontFoldersAndNoRules) {
+// The families of `request` once the configuration has substituted its rules.
+std::vector<std::string> familiesAsked(FcConfig* config, const char* request) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(request));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    std::vector<std::string> families;
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+        families.emplace_back(reinterpret_cast<const char*>(family));
+    }
+    FcPatternDestroy(pattern);
+    return families;
+}
+
+// Pango asks for a face's family alone when it works out the face's metrics: the configuration
+// makes that the request the design's list made, so Pango finds its fonts already sorted. A list
+// keeps its own families, and a family of no design stays alone.
+TEST(FontConfiguration, GivesADesignsFirstFamilyAloneTheDesignsFallbacks) {
+    FcConfig* config = newApplicationFontConfiguration();
+    ASSERT_NE(config, nullptr);
+    using Families = std::vector<std::string>;
+    // Pango splits a description's list at the commas and asks for each piece as it stands.
+    const FontDescriptionPtr rounded =
+        describe(Font::system(17, Font::Weight::bold, Font::Design::rounded).resolve());
+    EXPECT_STREQ(pango_font_description_get_family(rounded.get()), "Quicksand,Inter,DejaVu Sans");
+    EXPECT_EQ(familiesAsked(config, "Quicksand"), (Families{"Quicksand", "Inter", "DejaVu Sans"}));
+    EXPECT_EQ(familiesAsked(config, "Inter"), (Families{"Inter", "DejaVu Sans"}));
+    EXPECT_EQ(familiesAsked(config, "Quicksand,Inter,DejaVu Sans"),
+              (Families{"Quicksand", "Inter", "DejaVu Sans"}));
+    EXPECT_EQ(familiesAsked(config, "Inter,Quicksand"), (Families{"Inter", "Quicksand"}));
+    EXPECT_EQ(familiesAsked(config, "DejaVu Serif"), (Families{"DejaVu Serif"}));
+    FcConfigDestroy(config);
+}
+
+TEST(FontConfiguration, HoldsTheStandardFontFoldersAndNoRuleFiles) {
     FcConfig* config = newApplicationFontConfiguration();
     ASSERT_NE(config, nullptr);
     bool systemFonts = false;
