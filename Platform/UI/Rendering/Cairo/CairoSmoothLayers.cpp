@@ -25,7 +25,7 @@ constexpr double kMaxInterpolationError = 1.5;
 constexpr double kMinDevicePixels = 64.0 * 64.0;
 // The pictures kept per thread: a host's sizes and appearances at one or two scales.
 constexpr std::size_t kCacheEntries = 4;
-constexpr double kMaxCachedPixels = 4.0 * 1024 * 1024;  // all of them together, 16 MB
+constexpr double kMaxCachedPixels = 4.0 * 1024 * 1024;  // their samples together, 16 MB
 
 // The axis-aligned rectangle `path` outlines once round: one figure of straight edges, each along
 // a side of the figure's bounding box, enclosing all of it.
@@ -150,33 +150,51 @@ struct PictureKey {
     friend bool operator==(const PictureKey&, const PictureKey&) = default;
 };
 
-struct Picture {
-    PictureKey key;
-    SurfacePtr image;  // box.width × box.height, the box's top left at its origin
-};
-
 double pixelsOf(const DeviceBox& box) {
     return static_cast<double>(box.width) * box.height;
 }
 
+// The samples of a picture: the box at 1/factor, and a margin of one sample all round.
+DeviceBox samplesOf(const PictureKey& key) {
+    const int factor = key.factor;
+    return DeviceBox{0, 0, (key.box.width + factor - 1) / factor + 2,
+                     (key.box.height + factor - 1) / factor + 2};
+}
+
+struct Picture {
+    PictureKey key;
+    SurfacePtr samples;  // drawPicture's
+    SurfacePtr full;     // the samples scaled up to the box, once the picture is drawn again
+
+    [[nodiscard]] double pixels() const {
+        return pixelsOf(samplesOf(key)) + (full != nullptr ? pixelsOf(key.box) : 0);
+    }
+};
+
 class PictureCache {
   public:
-    cairo_surface_t* find(const PictureKey& key) {
+    // The picture kept for `key`, made the most recently used one.
+    Picture* find(const PictureKey& key) {
         const auto found = std::find_if(pictures_.begin(), pictures_.end(),
                                         [&key](const Picture& picture) { return picture.key == key; });
         if (found == pictures_.end()) return nullptr;
-        std::rotate(pictures_.begin(), found, found + 1);  // most recently used first
-        return pictures_.front().image.get();
+        std::rotate(pictures_.begin(), found, found + 1);
+        return &pictures_.front();
     }
 
-    // Keeps a picture of at most kMaxCachedPixels, letting go of the least recently used ones.
-    void keep(PictureKey key, SurfacePtr image) {
-        pictures_.insert(pictures_.begin(), Picture{std::move(key), std::move(image)});
+    // Keeps a picture of at most kMaxCachedPixels as the most recently used one.
+    void keep(Picture picture) {
+        pictures_.insert(pictures_.begin(), std::move(picture));
+        trim();
+    }
+
+    // Lets go of the least recently used pictures until those kept fit; the first one fits alone.
+    void trim() {
         double pixels = 0;
         std::size_t kept = 0;
         while (kept < pictures_.size() && kept < kCacheEntries &&
-               pixels + pixelsOf(pictures_[kept].key.box) <= kMaxCachedPixels) {
-            pixels += pixelsOf(pictures_[kept].key.box);
+               pixels + pictures_[kept].pixels() <= kMaxCachedPixels) {
+            pixels += pictures_[kept].pixels();
             ++kept;
         }
         pictures_.resize(kept);
@@ -191,22 +209,27 @@ PictureCache& threadCache() {
     return cache;
 }
 
-// 1. The layers at 1/factor of the resolution, over a margin of one sample all round, each painted
-//    over the whole surface: beyond the rectangle the samples continue the gradients, so scaling
-//    up is as good at its edges as inside.
-// 2. Scaled up bilinearly to the device box, sample centres on the pixel centres they stand for.
+// Device pixel (x, y) of the box, as a sample of the picture.
+cairo_matrix_t deviceToSamples(const PictureKey& key) {
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, 1.0 / key.factor, 1.0 / key.factor);
+    cairo_matrix_translate(&matrix, key.factor - key.box.x, key.factor - key.box.y);
+    return matrix;
+}
+
+// The layers at 1/factor of the resolution, over a margin of one sample all round (samplesOf), each
+// painted over the whole surface: beyond the rectangle the samples continue the gradients, so scaling up
+// is as good at its edges as inside. Device pixel (x, y) is sample ((x - box.x + factor) / factor,
+// ...), sample centres on the centres of the pixels they stand for.
 SurfacePtr drawPicture(std::span<const DisplayCommand> layers, const PaintColors& colors,
                        const PictureKey& key) {
-    const int factor = key.factor;
-    const int width = (key.box.width + factor - 1) / factor + 2;
-    const int height = (key.box.height + factor - 1) / factor + 2;
-    const SurfacePtr reduced(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    const DeviceBox samples = samplesOf(key);
+    const int width = samples.width;
+    const int height = samples.height;
+    SurfacePtr reduced(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
     if (cairo_surface_status(reduced.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_t* rcr = cairo_create(reduced.get());
-    // Device (x, y) is sample ((x - box.x) / factor + 1, ...).
-    cairo_matrix_t toSamples;
-    cairo_matrix_init_scale(&toSamples, 1.0 / factor, 1.0 / factor);
-    cairo_matrix_translate(&toSamples, factor - key.box.x, factor - key.box.y);
+    const cairo_matrix_t toSamples = deviceToSamples(key);
     const cairo_matrix_t device = toCairo(key.matrix);
     cairo_matrix_t userToSamples;
     cairo_matrix_multiply(&userToSamples, &device, &toSamples);
@@ -224,20 +247,35 @@ SurfacePtr drawPicture(std::span<const DisplayCommand> layers, const PaintColors
     cairo_destroy(rcr);
     if (!drawn) return nullptr;
     cairo_surface_flush(reduced.get());
+    return reduced;
+}
 
+// Fills the path appended to `cr` with `image`, whose pixels `deviceToImage` finds for the
+// device's.
+void fillWith(cairo_t* cr, cairo_surface_t* image, const cairo_matrix_t& deviceToImage,
+              cairo_filter_t filter) {
+    const PatternPtr pattern(cairo_pattern_create_for_surface(image));
+    cairo_pattern_set_matrix(pattern.get(), &deviceToImage);
+    cairo_pattern_set_filter(pattern.get(), filter);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);  // the path stays where it was appended
+    cairo_set_source(cr, pattern.get());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// The samples scaled up bilinearly to the box, the box's top left at the origin: the pixels
+// filling with the samples gives, ready to be copied.
+SurfacePtr scaledUp(cairo_surface_t* samples, const PictureKey& key) {
     SurfacePtr full(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, key.box.width, key.box.height));
     if (cairo_surface_status(full.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     cairo_t* fcr = cairo_create(full.get());
-    const PatternPtr samples(cairo_pattern_create_for_surface(reduced.get()));
-    cairo_matrix_t toReduced;  // picture pixel p is sample (p + factor) / factor
-    cairo_matrix_init_scale(&toReduced, 1.0 / factor, 1.0 / factor);
-    cairo_matrix_translate(&toReduced, factor, factor);
-    cairo_pattern_set_matrix(samples.get(), &toReduced);
-    cairo_pattern_set_filter(samples.get(), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(samples.get(), CAIRO_EXTEND_PAD);
+    cairo_rectangle(fcr, 0, 0, key.box.width, key.box.height);
     cairo_set_operator(fcr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source(fcr, samples.get());
-    cairo_paint(fcr);
+    cairo_matrix_t pictureToSamples = deviceToSamples(key);
+    cairo_matrix_translate(&pictureToSamples, key.box.x, key.box.y);  // picture pixel p is device p + box
+    fillWith(fcr, samples, pictureToSamples, CAIRO_FILTER_BILINEAR);
     const bool scaled = cairo_status(fcr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(fcr);
     if (!scaled) return nullptr;
@@ -287,35 +325,43 @@ std::size_t paintSmoothLayers(cairo_t* cr, std::span<const DisplayCommand> comma
     key.box = *box;
     key.factor = *factor;
 
-    // 3. The picture kept from an earlier drawing, or drawn now.
+    // 3. The picture kept from an earlier drawing, or drawn now. Drawn again, it is kept at the
+    //    full resolution too, where filling with it is a copy; not before, since in a process
+    //    that draws once the full picture would only add its size to the memory drawing takes.
     PictureCache& cache = threadCache();
     SurfacePtr uncached;  // too large to keep: drawn all the same
-    cairo_surface_t* image = cache.find(key);
-    if (image == nullptr) {
+    cairo_surface_t* samples = nullptr;
+    cairo_surface_t* full = nullptr;
+    if (Picture* kept = cache.find(key)) {
+        if (kept->full == nullptr && kept->pixels() + pixelsOf(key.box) <= kMaxCachedPixels) {
+            kept->full = scaledUp(kept->samples.get(), key);
+            cache.trim();
+        }
+        samples = kept->samples.get();
+        full = kept->full.get();
+    } else {
         SurfacePtr drawn = drawPicture(commands.subspan(0, count), colors, key);
         if (!drawn) return 0;
-        image = drawn.get();
-        if (pixelsOf(key.box) <= kMaxCachedPixels) {
-            cache.keep(key, std::move(drawn));
+        samples = drawn.get();
+        if (pixelsOf(samplesOf(key)) <= kMaxCachedPixels) {
+            cache.keep(Picture{key, std::move(drawn), nullptr});
         } else {
             uncached = std::move(drawn);
         }
     }
 
     // 4. Filled as the layers would have been: the rectangle under the clip in force, each device
-    //    pixel taking the picture's pixel that covers it.
-    const PatternPtr pattern(cairo_pattern_create_for_surface(image));
-    cairo_matrix_t toPicture;
-    cairo_matrix_t shift;
-    cairo_matrix_init_translate(&shift, -box->x, -box->y);
-    cairo_matrix_multiply(&toPicture, &matrix, &shift);
-    cairo_pattern_set_matrix(pattern.get(), &toPicture);
-    cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+    //    pixel taking the full picture's pixel that covers it, or the samples scaled up as they
+    //    are drawn, which gives the same pixels.
     cairo_new_path(cr);
     appendPath(cr, first->path);
-    cairo_set_source(cr, pattern.get());
-    cairo_fill(cr);
+    if (full != nullptr) {
+        cairo_matrix_t deviceToPicture;
+        cairo_matrix_init_translate(&deviceToPicture, -box->x, -box->y);
+        fillWith(cr, full, deviceToPicture, CAIRO_FILTER_NEAREST);
+    } else {
+        fillWith(cr, samples, deviceToSamples(key), CAIRO_FILTER_BILINEAR);
+    }
     cairo_new_path(cr);
     return count;
 }
