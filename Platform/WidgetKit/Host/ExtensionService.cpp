@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -327,6 +328,10 @@ int serveExtension(const WidgetBundleContent& bundle, const std::string& program
         (void)foundation::writeAll(STDERR_FILENO, message);
         return 2;
     }
+    // One malloc arena: the extension works on one thread, and the short-lived threads Pango sorts
+    // fonts on would each get an arena of their own, whose pages stay for the process's life.
+    (void)mallopt(M_ARENA_MAX, 1);
+
     // 1. Confined before anything of the user's is read: from here on it can read only what it
     //    needs to run and the entitlements' folders, write nothing and open no socket.
     const SandboxOutcome sandbox = enterExtensionSandbox();
