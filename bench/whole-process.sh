@@ -49,9 +49,14 @@ print(f"{'command':<14}{'median ms':>10}{'× true':>9}{'× rsvg':>9}")
 for name, median in results.items():
     print(f"{name:<14}{median * 1000:>10.2f}{median / true:>9.2f}{median / rsvg:>9.2f}")
 PY
-peak=$(/usr/bin/time -f %M "$binary" render --family medium --scale 2 --snapshot "$sample" --out "$work/peak.png" 2>&1 >/dev/null | tail -1)
-echo "render medium png: peak RSS $((peak / 1024)) MiB ($peak KiB, the larger of host and extension)"
+# Peak RSS varies by a few hundred KiB from run to run: the median of 11.
+peak() {
+  for _ in $(seq 11); do
+    /usr/bin/time -f %M "$1" render --family medium --scale 2 --snapshot "$sample" --out "$work/peak.png" 2>&1 >/dev/null | tail -1
+  done | sort -n | sed -n 6p
+}
+report_peak() { awk -v label="$1" -v kib="$2" 'BEGIN { printf "%s: peak RSS %.2f MiB (%d KiB, median of 11; the larger of host and extension)\n", label, kib / 1024, kib }'; }
+report_peak "render medium png" "$(peak "$binary")"
 if [ -n "$earlier" ]; then
-  peak=$(/usr/bin/time -f %M "$old" render --family medium --scale 2 --snapshot "$sample" --out "$work/peak.png" 2>&1 >/dev/null | tail -1)
-  echo "before: render medium png: peak RSS $((peak / 1024)) MiB ($peak KiB)"
+  report_peak "before: render medium png" "$(peak "$old")"
 fi

@@ -41,11 +41,16 @@ void FontDescriptionFree::operator()(PangoFontDescription* description) const {
 
 ContextPtr createContext() {
     useApplicationFontConfiguration();
-    PangoFontMap* map = pango_cairo_font_map_get_default();  // per thread, owned by Pango
-    // The resolution of the contexts Pango makes of this map to work out a face's metrics: at the
-    // text's own, their font requests are the text's, and find its fonts already sorted.
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
-    return createContext(map);
+    // A map of this thread's own rather than Pango's default one for the thread, which a toolkit
+    // drawing on the same thread would share. Its resolution is that of the contexts Pango makes
+    // of it to work out a face's metrics: at the text's own, their font requests are the text's,
+    // and find its fonts already sorted.
+    thread_local const std::unique_ptr<PangoFontMap, GObjectUnref> map = [] {
+        std::unique_ptr<PangoFontMap, GObjectUnref> made(pango_cairo_font_map_new());
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(made.get()), 72.0);
+        return made;
+    }();
+    return createContext(map.get());
 }
 
 ContextPtr createContext(PangoFontMap* map) {
