@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Whole-process costs of the built host, in one interleaved hyperfine run so that the ratios compare
-# like with like: render medium and small to PNG, SVG and PDF; timeline; describe; against /bin/true
+# Whole-process costs of the built host, interleaved in one run so that the ratios compare like with
+# like: render medium and small to PNG, SVG and PDF; timeline; describe; against /bin/true
 # and rsvg-convert drawing the host's own SVG of the same entry. Peak memory of a render follows.
 # Usage: bench/whole-process.sh [BUILD_DIR] [RUNS] [EARLIER_BUILD_DIR]   (default: build, 60 runs each)
 # With an earlier build, its medium PNG render, timeline and describe join the same run (before-…),
@@ -29,25 +29,40 @@ if [ -n "$earlier" ]; then
   before=(-n before-medium-png "$(render medium png "$old")" -n before-small-png "$(render small png "$old")"
     -n before-timeline "$old timeline" -n before-describe "$old describe")
 fi
-hyperfine --shell=none --warmup 5 --runs "$runs" --style basic --export-json "$work/results.json" \
-  -n true /bin/true \
-  -n rsvg-convert "rsvg-convert --zoom 2 --format png --output $work/rsvg.png $work/medium.svg" \
-  -n medium-png "$(render medium png)" \
-  -n small-png "$(render small png)" \
-  -n medium-svg "$(render medium svg)" \
-  -n small-svg "$(render small svg)" \
-  -n medium-pdf "$(render medium pdf)" \
-  -n small-pdf "$(render small pdf)" \
-  -n timeline "$binary timeline" \
-  -n describe "$binary describe" "${before[@]}" >/dev/null
+commands=(-n true /bin/true
+  -n rsvg-convert "rsvg-convert --zoom 2 --format png --output $work/rsvg.png $work/medium.svg"
+  -n medium-png "$(render medium png)"
+  -n small-png "$(render small png)"
+  -n medium-svg "$(render medium svg)"
+  -n small-svg "$(render small svg)"
+  -n medium-pdf "$(render medium pdf)"
+  -n small-pdf "$(render small pdf)"
+  -n timeline "$binary timeline"
+  -n describe "$binary describe" "${before[@]}")
+# hyperfine runs one command's runs back to back, and a machine's speed drifts over a long run: each
+# round runs every command once (after one warm-up run of its own), the order turning by one command
+# from round to round, and the medians are taken over all rounds.
+pairs=$((${#commands[@]} / 3))
+for round in $(seq 0 $((runs - 1))); do
+  for i in $(seq 0 $((pairs - 1))); do
+    j=$(((i + round) % pairs))
+    hyperfine --shell=none --warmup 1 --runs 1 --style none --export-json "$work/run-$round-$j.json" \
+      "${commands[@]:$((j * 3)):3}" >/dev/null
+  done
+done
 
-python3 - "$work/results.json" <<'PY'
+python3 - "$work"/run-*.json <<'PY'
 import json, statistics, sys
-results = {r["command"]: statistics.median(r["times"]) for r in json.load(open(sys.argv[1]))["results"]}
+times = {}
+for path in sys.argv[1:]:
+    for result in json.load(open(path))["results"]:
+        times.setdefault(result["command"], []).extend(result["times"])
+order = ["true", "rsvg-convert"] + sorted(set(times) - {"true", "rsvg-convert"}, key=lambda n: (n.startswith("before-"), n))
+results = {name: statistics.median(times[name]) for name in order}
 true, rsvg = results["true"], results["rsvg-convert"]
-print(f"{'command':<14}{'median ms':>10}{'× true':>9}{'× rsvg':>9}")
+print(f"{'command':<18}{'median ms':>10}{'× true':>9}{'× rsvg':>9}   ({len(times['true'])} runs each, interleaved)")
 for name, median in results.items():
-    print(f"{name:<14}{median * 1000:>10.2f}{median / true:>9.2f}{median / rsvg:>9.2f}")
+    print(f"{name:<18}{median * 1000:>10.2f}{median / true:>9.2f}{median / rsvg:>9.2f}")
 PY
 # Peak RSS varies by a few hundred KiB from run to run: the median of 11.
 peak() {
