@@ -9,6 +9,7 @@
 #include "Support/LayoutDemoScene.h"
 #include "UI/FixedWidthTextMeasurer.h"
 #include "UI/PangoTextMeasurer.h"
+#include "UI/Text/FontConfiguration.h"
 #include "UI/Views.h"
 
 namespace {
@@ -58,10 +59,11 @@ void BM_LayoutMediumSceneFixedWidthText(benchmark::State& state) {
 BENCHMARK(BM_LayoutMediumSceneFixedWidthText)->Unit(benchmark::kMicrosecond);
 
 // First use of the font machinery, as a fresh process pays it: each iteration loads a new
-// fontconfig configuration (configuration files and font caches from disk), a new Pango font
-// map on it, and lays out one line in each face the widget uses. Not included: loading the
-// shared libraries and fontconfig's one-time library initialisation.
-void BM_FontFirstUse(benchmark::State& state) {
+// fontconfig configuration (font caches from disk, and the system's rule files where it is the
+// system's), a new Pango font map on it, and lays out one line in each face the widget uses. The
+// application's configuration is the one the program uses; the system's is what it replaced. Not
+// included: loading the shared libraries and fontconfig's one-time library initialisation.
+void BM_FontFirstUse(benchmark::State& state, FcConfig* (*configuration)()) {
     const ui::ResolvedFont faces[] = {
         ui::Font::caption().resolve(),
         ui::Font::caption().weight(ui::Font::Weight::medium).resolve(),
@@ -70,7 +72,7 @@ void BM_FontFirstUse(benchmark::State& state) {
         ui::Font::system(29.7, ui::Font::Weight::bold, ui::Font::Design::rounded).monospacedDigit().resolve(),
     };
     for (auto _ : state) {
-        FcConfig* config = FcInitLoadConfigAndFonts();
+        FcConfig* config = configuration();
         PangoFontMap* map = pango_cairo_font_map_new();
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
         FcConfigDestroy(config);  // the font map keeps its reference
@@ -88,6 +90,11 @@ void BM_FontFirstUse(benchmark::State& state) {
         g_object_unref(map);
     }
 }
-BENCHMARK(BM_FontFirstUse)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(BM_FontFirstUse, application, ui::pango::newApplicationFontConfiguration)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_FontFirstUse, system, FcInitLoadConfigAndFonts)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace
