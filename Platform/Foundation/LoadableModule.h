@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace foundation {
+#include "Foundation/ExecutablePath.h"
 
-// This process's executable, from /proc/self/exe; absent when the kernel does not say.
-std::optional<std::filesystem::path> executablePath();
-std::optional<std::filesystem::path> executableFolder();
+namespace foundation {
 
 // Where a program keeps its modules: <prefix>/lib/<program> for <prefix>/bin/<program>; in a build
 // tree, <build>/lib/<program> for <build>/<folder>/<program>.

@@ -9,6 +9,8 @@
 
 #include <libintl.h>
 
+#include "Foundation/ExecutablePath.h"
+
 #ifndef FOUNDATION_INSTALL_LOCALEDIR
 #define FOUNDATION_INSTALL_LOCALEDIR "/usr/local/share/locale"
 #endif
@@ -19,12 +21,10 @@ namespace {
 // The catalogue folder of the main bundle: "locale" beside the executable (a build tree), else
 // "../share/locale" from it (an installed prefix), else the configured install location.
 std::filesystem::path catalogueFolder() {
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path folder = executable.parent_path();
+    if (const std::optional<std::filesystem::path> folder = executableFolder()) {
+        std::error_code error;
         for (const std::filesystem::path& candidate :
-             {folder / "locale", folder.parent_path() / "share" / "locale"}) {
+             {*folder / "locale", folder->parent_path() / "share" / "locale"}) {
             if (std::filesystem::is_directory(candidate, error)) return candidate;
         }
     }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Foundation/LoadableModule.h"
+#include "Foundation/ExecutablePath.h"
 #include "WidgetKit/Sandbox/Sandbox.h"
 
 namespace widgetkit {
