@@ -171,8 +171,13 @@ class ChildExtension final : public ExtensionSession {
         if (const foundation::FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
             process.valid()) {
             pollfd ended{process.get(), POLLIN, 0};
-            const auto grace = std::chrono::duration_cast<std::chrono::milliseconds>(kExitGrace);
-            while (::poll(&ended, 1, static_cast<int>(grace.count())) < 0 && errno == EINTR) {
+            // After a signal the wait goes on, to the same deadline.
+            const auto left = [&deadline] {
+                const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, rest.count()));
+            };
+            while (::poll(&ended, 1, left()) < 0 && errno == EINTR) {
             }
         }
         while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
