@@ -1,6 +1,12 @@
 #include "Foundation/LoadableModule.h"
 
+#include <mutex>
+#include <string>
+
 #include <dlfcn.h>
+#include <fcntl.h>
+
+#include "Foundation/FileDescriptor.h"
 
 namespace foundation {
 
@@ -15,16 +21,68 @@ std::optional<std::filesystem::path> moduleFolderOfThisExecutable() {
     return moduleFolder(executable->parent_path(), executable->filename().string());
 }
 
+namespace {
+
+// Set once, the first time either is asked for; a module folder is one fact of the process's life.
+struct ModuleFolderChoice {
+    std::once_flag chosen;
+    FileDescriptor folder;
+    // Where it was opened, for messages; absent for an adopted one.
+    std::optional<std::filesystem::path> named;
+};
+
+ModuleFolderChoice& moduleFolderChoice() {
+    static ModuleFolderChoice choice;
+    return choice;
+}
+
+std::filesystem::path descriptorPath(int descriptor) {
+    return std::filesystem::path("/proc/self/fd") / std::to_string(descriptor);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> openedModuleFolder() {
+    ModuleFolderChoice& choice = moduleFolderChoice();
+    std::call_once(choice.chosen, [&choice] {
+        choice.named = moduleFolderOfThisExecutable();
+        if (choice.named) {
+            choice.folder = FileDescriptor::open(choice.named->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+    });
+    if (!choice.folder.valid()) return std::nullopt;
+    return descriptorPath(choice.folder.get());
+}
+
+bool adoptModuleFolder(int descriptor) {
+    bool adopted = false;
+    ModuleFolderChoice& choice = moduleFolderChoice();
+    std::call_once(choice.chosen, [&] {
+        choice.folder = FileDescriptor(descriptor);
+        adopted = true;
+    });
+    return adopted;
+}
+
 ModuleSymbol moduleSymbol(std::string_view fileName, const char* symbol) {
-    const auto folder = moduleFolderOfThisExecutable();
-    if (!folder) return {nullptr, "the executable's folder is unknown"};
-    const std::filesystem::path path = *folder / std::filesystem::path(fileName);
+    const auto opened = openedModuleFolder();
+    // A folder that could not be opened is named in the loader's failure.
+    const auto& named = moduleFolderChoice().named;
+    if (!opened && !named) return {nullptr, "the executable's module folder is unknown"};
+    const std::filesystem::path path = opened.value_or(*named) / std::filesystem::path(fileName);
     // RTLD_NOW: a module with a missing library fails here, not at its first call; RTLD_LOCAL: its
     // symbols do not stand in for anyone else's.
     void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* reason = ::dlerror();
-        return {nullptr, reason != nullptr ? reason : "cannot load " + path.string()};
+        std::string failure = reason != nullptr ? reason : "cannot load " + path.string();
+        // The descriptor's path means little to the user: the folder's own name instead.
+        if (opened && named) {
+            if (const std::size_t at = failure.find(opened->string()); at != std::string::npos) {
+                failure.replace(at, opened->string().size(), named->string());
+            }
+        }
+        return {nullptr, failure};
     }
     ::dlerror();
     void* address = ::dlsym(module, symbol);

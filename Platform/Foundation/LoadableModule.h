@@ -20,13 +20,23 @@ std::filesystem::path moduleFolder(const std::filesystem::path& executableFolder
 // The same for this executable; absent when its location is unknown.
 std::optional<std::filesystem::path> moduleFolderOfThisExecutable();
 
+// The folder this process loads its modules from, held open for the process's life, so that a
+// program replaced while it runs (a package upgrade renames new files over the old) still finds a
+// folder: at the first call, moduleFolderOfThisExecutable opened then, unless a descriptor was
+// adopted before. Its "/proc/self/fd/N" path, or absent when there is none.
+std::optional<std::filesystem::path> openedModuleFolder();
+// The descriptor of the folder to load modules from, opened by the process that started this one
+// (the executable's own location may name a file already replaced). Only before the first module
+// is loaded and before openedModuleFolder is first asked; false otherwise, the descriptor untouched.
+bool adoptModuleFolder(int descriptor);
+
 // A symbol of a module: its address, or why there is none (the loader's own words).
 struct ModuleSymbol {
     void* address = nullptr;
     std::string failure;
 };
 
-// Opens `fileName` in this executable's module folder (once; a module stays for the process's life)
+// Opens `fileName` in this process's module folder (once; a module stays for the process's life)
 // and looks up `symbol` in it. The module's own symbols stay private to it.
 ModuleSymbol moduleSymbol(std::string_view fileName, const char* symbol);
 

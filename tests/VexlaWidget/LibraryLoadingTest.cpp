@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -16,29 +18,35 @@ namespace vexla {
 namespace {
 
 // The libraries the loader opened, by file name, for each process of the command in the order they
-// started (the host first, then its extension).
+// started (the host first, then its extension). The loader writes each process's report to a file
+// of its own, opened as the process starts: the extension's standard error is the host's relay,
+// which keeps only so many lines.
 std::vector<std::set<std::string>> loadedLibraries(const std::vector<std::string>& arguments) {
     const TemporaryFolder home("library-loading");
+    const TemporaryFolder reports("library-loading-reports");
     hardening::ProgramOptions options;
     options.environment.push_back("LD_DEBUG=files");
+    options.environment.push_back("LD_DEBUG_OUTPUT=" + (reports.path() / "loader").string());
     options.environment.push_back("HOME=" + home.path().string());
     std::vector<std::string> argv{VEXLA_WIDGET_BINARY};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    const hardening::ChildResult run = hardening::runProgram(argv, options);
-    std::vector<std::string> pids;
+    (void)hardening::runProgram(argv, options);
+    // loader.<pid>, in the order of their process ids.
+    std::vector<std::pair<long, std::filesystem::path>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(reports.path())) {
+        files.emplace_back(std::stol(entry.path().extension().string().substr(1)), entry.path());
+    }
+    std::sort(files.begin(), files.end());
     std::vector<std::set<std::string>> processes;
-    const std::regex opened(R"(^\s*(\d+):\s+file=(\S+) \[0\];\s+generating link map)");
-    std::istringstream lines(run.err);
-    for (std::string line; std::getline(lines, line);) {
-        if (std::smatch match; std::regex_search(line, match, opened)) {
-            const auto known = std::find(pids.begin(), pids.end(), match[1].str());
-            const auto index = static_cast<std::size_t>(known - pids.begin());
-            if (known == pids.end()) {
-                pids.push_back(match[1].str());
-                processes.emplace_back();
+    const std::regex opened(R"(^\s*\d+:\s+file=(\S+) \[0\];\s+generating link map)");
+    for (const auto& [pid, file] : files) {
+        std::set<std::string>& libraries = processes.emplace_back();
+        std::ifstream report(file);
+        for (std::string line; std::getline(report, line);) {
+            if (std::smatch match; std::regex_search(line, match, opened)) {
+                const std::string path = match[1];
+                libraries.insert(path.substr(path.rfind('/') + 1));
             }
-            const std::string file = match[2];
-            processes[index].insert(file.substr(file.rfind('/') + 1));
         }
     }
     return processes;

@@ -208,8 +208,10 @@ class SandboxConfinementTest : public ::testing::Test {
         outside_ = root_ / "outside.json";
         fs::copy_file(vexla::WidgetSnapshot::file(home_), outside_);
         std::ofstream(home_ / "notes.txt") << "not for the widget";
-        const auto entitlements =
-            SandboxEntitlements::read(fs::path(VEXLA_SOURCE_DIR) / "VexlaWidget/VexlaWidget.entitlements");
+        const auto bytes =
+            foundation::readWholeFile(fs::path(VEXLA_SOURCE_DIR) / "VexlaWidget/VexlaWidget.entitlements");
+        ASSERT_TRUE(bytes.has_value());
+        const auto entitlements = SandboxEntitlements::fromPropertyList(*bytes);
         ASSERT_TRUE(entitlements.has_value());
         entitlements_ = *entitlements;
     }

@@ -7,11 +7,16 @@
 #include <utility>
 #include <variant>
 
+#include <csignal>
+
 #include <malloc.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Foundation/FileIO.h"
+#include "Foundation/LoadableModule.h"
 #include "Foundation/Unreachable.h"
 #include "Foundation/WriteAll.h"
 #include "UI/DrawingBackEnd.h"
@@ -331,10 +336,23 @@ int serveExtension(const WidgetBundleContent& bundle, const std::string& program
     // One malloc arena: the extension works on one thread, and the short-lived threads Pango sorts
     // fonts on would each get an arena of their own, whose pages stay for the process's life.
     (void)mallopt(M_ARENA_MAX, 1);
+    // Nothing of the extension outlives its host: it dies with the host, and in a session of its
+    // own (the host starts it in one) it has no terminal to reach.
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getsid(0) != ::getpid()) (void)::setsid();
+    // The modules come from the folder the host opened when it started, which a package upgrade
+    // since has not changed.
+    std::optional<std::filesystem::path> moduleFolder;
+    struct stat folder {};
+    if (::fstat(kModuleFolderDescriptor, &folder) == 0 && S_ISDIR(folder.st_mode) &&
+        foundation::adoptModuleFolder(kModuleFolderDescriptor)) {
+        moduleFolder = foundation::openedModuleFolder();
+    }
 
     // 1. Confined before anything of the user's is read: from here on it can read only what it
-    //    needs to run and the entitlements' folders, write nothing and open no socket.
-    const SandboxOutcome sandbox = enterExtensionSandbox();
+    //    needs to run and the entitlements' folders, write nothing, open no socket, start no
+    //    process and change no file's metadata.
+    const SandboxOutcome sandbox = enterExtensionSandbox(moduleFolder);
     if (sandbox.message) {
         (void)foundation::writeAll(STDERR_FILENO, programName + ": " + *sandbox.message + '\n');
     }

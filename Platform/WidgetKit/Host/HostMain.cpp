@@ -17,7 +17,8 @@
 #include "WidgetKit/Host/HostInputs.h"
 #include "WidgetKit/Host/HostOutput.h"
 #include "WidgetKit/Host/OutputLinks.h"
-#include "WidgetKit/Sandbox/SandboxStartup.h"
+#include "WidgetKit/Sandbox/Landlock.h"
+#include "WidgetKit/Sandbox/SignedEntitlements.h"
 #include "WidgetKit/WidgetBundle.h"
 
 namespace widgetkit {
@@ -33,17 +34,12 @@ void prepareProcess() {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-// What to tell the user when the running executable has no entitlements where the extension looks for
-// them; absent when it has (or when its location is unknown, which the extension reports itself).
-std::optional<std::string> missingEntitlementsNote() {
-    const std::optional<std::filesystem::path> executable = executablePath();
-    if (!executable) return std::nullopt;
-    const std::filesystem::path folder = executable->parent_path();
-    const std::string name = executable->filename().string();
-    if (!entitlementsFilesOf(folder, name).empty()) return std::nullopt;
-    return "no entitlements file beside the executable or in " +
-           installedEntitlementsFolder(folder, name).lexically_normal().string() +
-           ": the widget runs without its file confinement";
+// What to tell the user when the extension cannot confine its files: absent when it can, or when the
+// program carries no entitlements asking it to.
+std::optional<std::string> missingSandboxNote() {
+    if (!signedEntitlements().appSandbox || landlock::kernelABI()) return std::nullopt;
+    return "sandbox not in force: this kernel offers no Landlock, so the widget runs without its file "
+           "confinement";
 }
 
 // The context a well-formed command runs in, or the status the process ends with. Nothing is read,
@@ -63,15 +59,19 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
     HostInputs inputs = readInputs(command);
     const bool requireSandbox = command.flag(kRequireSandboxOption);
     const std::string& program = base.programName();
-    // Entitlements that are nowhere to be found leave the extension without its file confinement:
-    // said once for the command, when its first extension starts, not by every extension of a loop.
+    // A kernel without Landlock leaves the extension without its file confinement: said once for
+    // the command, when its first extension starts, not by every extension of a loop. The program
+    // is opened once, here, so that every extension of the command is the program that started.
     auto told = std::make_shared<std::atomic<bool>>(false);
     HostOutput* output = &base.output();
-    return base.with(std::move(inputs), [program, requireSandbox, told, output] {
+    const std::shared_ptr<const ExtensionProgram> extension = ExtensionProgram::thisExecutable();
+    return base.with(std::move(inputs), [program, requireSandbox, told, output, extension] {
         if (!told->exchange(true)) {
-            if (const auto note = missingEntitlementsNote()) output->error(program + ": " + *note + '\n');
+            if (const auto note = missingSandboxNote()) output->error(program + ": " + *note + '\n');
         }
-        return startChildExtension(program, requireSandbox);
+        return startChildExtension(extension, program, requireSandbox, [output](std::string_view line) {
+            output->error(std::string(line) + '\n');
+        });
     });
 }
 

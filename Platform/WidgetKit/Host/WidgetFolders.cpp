@@ -4,18 +4,17 @@
 
 #include "WidgetKit/Sandbox/SandboxEntitlements.h"
 #include "WidgetKit/Sandbox/SandboxStartup.h"
+#include "WidgetKit/Sandbox/SignedEntitlements.h"
 
 namespace widgetkit {
 
 std::vector<std::filesystem::path> extensionReadableFolders() {
     std::vector<std::filesystem::path> folders;
-    const auto files = entitlementsFilesOfThisExecutable();
-    if (files.size() != 1) return folders;
-    const auto entitlements = SandboxEntitlements::read(files.front());
-    if (!entitlements || !entitlements->appSandbox) return folders;
+    const SandboxEntitlements entitlements = signedEntitlements();
+    if (!entitlements.appSandbox) return folders;
     const std::filesystem::path home = sandboxRealHome();
-    for (const std::string& path : entitlements->homeRelativeReadOnlyPaths) {
-        if (const auto subpath = homeRelativeSubpath(path)) {
+    for (const std::string& path : entitlements.homeRelativeReadOnlyPaths) {
+        if (const auto subpath = homeRelativeSubpath(path); subpath && !subpath->empty()) {
             folders.push_back((home / *subpath).lexically_normal());
         }
     }

@@ -83,7 +83,8 @@ std::string SandboxStatus::description() const {
 }
 
 std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
-                                      const std::filesystem::path& executableFolder) {
+                                      const std::filesystem::path& executableFolder,
+                                      const std::optional<std::filesystem::path>& moduleFolder) {
     std::vector<SandboxRule> rules{
         // Shared libraries and what is loaded from them after start-up: gconv modules, NSS
         // modules, locale archives (/usr/lib/locale). /lib and /lib64 are links into /usr on a
@@ -126,17 +127,20 @@ std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
         rules.push_back(readable(executableFolder / "locale"));
         rules.push_back(readable(executableFolder.parent_path() / "share" / "locale"));
         // The program's modules, loaded when a request first needs them (drawing does).
-        rules.push_back(readable(executableFolder.parent_path() / "lib"));
+        if (!moduleFolder) rules.push_back(readable(executableFolder.parent_path() / "lib"));
     }
+    if (moduleFolder) rules.push_back(readable(*moduleFolder));
     return rules;
 }
 
 SandboxPolicy sandboxPolicy(const SandboxEntitlements& entitlements, const std::filesystem::path& realHome,
-                            const std::filesystem::path& executableFolder, const SandboxOutput& output) {
-    SandboxPolicy policy{runtimeRules(realHome, executableFolder)};
+                            const std::filesystem::path& executableFolder, const SandboxOutput& output,
+                            const std::optional<std::filesystem::path>& moduleFolder) {
+    SandboxPolicy policy{runtimeRules(realHome, executableFolder, moduleFolder)};
     for (const auto& path : entitlements.homeRelativeReadOnlyPaths) {
-        // An exception that would climb out of the home folder is dropped, not honoured.
-        if (const auto subpath = homeRelativeSubpath(path)) {
+        // An exception that would climb out of the home folder, or open all of it, is dropped, not
+        // honoured: the home is what the sandbox is for.
+        if (const auto subpath = homeRelativeSubpath(path); subpath && !subpath->empty()) {
             policy.rules.push_back(readableBeneath(realHome, *subpath));
         }
     }

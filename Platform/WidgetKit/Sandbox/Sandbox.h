@@ -76,13 +76,16 @@ struct SandboxOutcome {
 // out when missing: shared libraries and the modules loaded on demand (gconv, NSS), fontconfig's
 // configuration, fonts and caches (the system's and the user's, read-only), message catalogues, and
 // the user database files getpwuid_r reads. The executable's folder locates the bundle's own message
-// catalogues.
-std::vector<SandboxRule> runtimeRules(const std::filesystem::path& realHome,
-                                      const std::filesystem::path& executableFolder);
+// catalogues and, unless `moduleFolder` names it, the program's modules.
+std::vector<SandboxRule> runtimeRules(
+    const std::filesystem::path& realHome, const std::filesystem::path& executableFolder,
+    const std::optional<std::filesystem::path>& moduleFolder = std::nullopt);
 
-// The whole policy: the runtime rules, each read-only exception under realHome, and the output.
+// The whole policy: the runtime rules, each read-only exception under realHome, and the output. An
+// exception that would climb out of the home folder, or that names the whole home, is dropped.
 SandboxPolicy sandboxPolicy(const SandboxEntitlements& entitlements, const std::filesystem::path& realHome,
-                            const std::filesystem::path& executableFolder, const SandboxOutput& output);
+                            const std::filesystem::path& executableFolder, const SandboxOutput& output,
+                            const std::optional<std::filesystem::path>& moduleFolder = std::nullopt);
 
 // Confines the calling process to the policy, at the highest Landlock level both this code and the
 // kernel know. Must run before any other thread is started. Without Landlock the process goes on

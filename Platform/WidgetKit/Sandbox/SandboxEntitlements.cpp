@@ -1,6 +1,5 @@
 #include "WidgetKit/Sandbox/SandboxEntitlements.h"
 
-#include "Foundation/FileIO.h"
 #include "Foundation/PropertyList.h"
 
 namespace widgetkit {
@@ -24,12 +23,6 @@ std::optional<SandboxEntitlements> SandboxEntitlements::fromPropertyList(std::st
         }
     }
     return entitlements;
-}
-
-std::optional<SandboxEntitlements> SandboxEntitlements::read(const std::filesystem::path& file) {
-    const auto bytes = foundation::readWholeFile(file);
-    if (!bytes) return std::nullopt;
-    return fromPropertyList(*bytes);
 }
 
 std::optional<std::filesystem::path> homeRelativeSubpath(std::string_view entitlementPath) {

@@ -22,8 +22,6 @@ struct SandboxEntitlements {
     // From an XML property list whose root is a dictionary. A known key holding a value of the wrong
     // type makes the whole document unusable (absent), as does any malformed document.
     static std::optional<SandboxEntitlements> fromPropertyList(std::string_view xml);
-    // The same, from a file read whole (absent when it cannot be read).
-    static std::optional<SandboxEntitlements> read(const std::filesystem::path& file);
 
     friend bool operator==(const SandboxEntitlements&, const SandboxEntitlements&) = default;
 };

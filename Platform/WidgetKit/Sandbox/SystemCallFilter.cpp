@@ -5,8 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include <linux/fs.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 
 #include "WidgetKit/Sandbox/SanitizerBuild.h"
@@ -68,10 +70,62 @@ constexpr const char* kRefusedCalls[] = {
     // Starting programs: the extension never does, and injected code would bring its tools this way.
     "execve",
     "execveat",
+    // New processes: threads stay allowed (the text stack starts them; see the clone rules below),
+    // but nothing may outlive the pass in a process of its own.
+    "fork",
+    "vfork",
+    // Metadata of the user's files, which Landlock does not cover: modes, owners, times and extended
+    // attributes (a 0644 private key, a 0777 home).
+    "chmod",
+    "fchmod",
+    "fchmodat",
+    "fchmodat2",
+    "chown",
+    "fchown",
+    "lchown",
+    "fchownat",
+    "utime",
+    "utimes",
+    "futimesat",
+    "utimensat",
+    "setxattr",
+    "lsetxattr",
+    "fsetxattr",
+    "removexattr",
+    "lremovexattr",
+    "fremovexattr",
 };
 
-// clone's flags that make new namespaces, refused as unshare is. clone3 passes its flags in memory a
-// filter cannot read, so it answers ENOSYS and the C library falls back to clone.
+// Calls newer than the libseccomp the filter is built with, by number: on x86-64 and AArch64 every
+// call since 5.1 has one number on both.
+struct NumberedCall {
+    const char* name;
+    int number;
+};
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr NumberedCall kRefusedNewerCalls[] = {
+    {"setxattrat", 463},
+    {"removexattrat", 466},
+    {"file_setattr", 469},  // inode flags and project ids, as FS_IOC_FSSETXATTR
+};
+#define SANDBOX_HAS_NEWER_CALL_NUMBERS 1
+#endif
+
+// ioctl requests refused on any descriptor. The kernel reads the request as 32 bits, so only those
+// are compared: higher bits set by a caller cannot slip past.
+constexpr std::uint64_t kRefusedIoctls[] = {
+    // Typing into a terminal's input queue, and the console's selection and paste: the way back
+    // into the user's shell.
+    TIOCSTI,
+    TIOCLINUX,
+    // File attributes (append-only, no-dump, project ids), the ioctl form of the metadata above.
+    FS_IOC_SETFLAGS,
+    FS_IOC_FSSETXATTR,
+};
+
+// clone's flags that make new namespaces, refused as unshare is; so is a clone without CLONE_THREAD,
+// a new process. clone3 passes its flags in memory a filter cannot read, so it answers ENOSYS and the
+// C library falls back to clone.
 constexpr std::uint64_t kNamespaceFlags[] = {CLONE_NEWNS,   CLONE_NEWCGROUP, CLONE_NEWUTS, CLONE_NEWIPC,
                                              CLONE_NEWUSER, CLONE_NEWPID,    CLONE_NEWNET};
 // s390 passes the new stack first and the flags second; every other architecture the flags first.
@@ -142,7 +196,29 @@ bool installSystemCallFilter(std::string* failure) {
         const scmp_arg_cmp withFlag{kCloneFlagsArgument, SCMP_CMP_MASKED_EQ, flag, flag};
         if (!refuse(filter.get(), "clone", SCMP_ACT_ERRNO(EPERM), failure, &withFlag)) return false;
     }
+#if !SANDBOX_HAS_SANITIZER
+    // Instrumented builds keep it: LeakSanitizer's tracer at exit is such a clone.
+    {
+        const scmp_arg_cmp withoutThread{kCloneFlagsArgument, SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0};
+        if (!refuse(filter.get(), "clone", SCMP_ACT_ERRNO(EPERM), failure, &withoutThread)) return false;
+    }
+#endif
     if (!refuse(filter.get(), "clone3", SCMP_ACT_ERRNO(ENOSYS), failure)) return false;
+#ifdef SANDBOX_HAS_NEWER_CALL_NUMBERS
+    for (const NumberedCall& call : kRefusedNewerCalls) {
+        if (const int added = seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), call.number, 0);
+            added != 0) {
+            if (failure != nullptr) {
+                *failure = describeError(std::string("seccomp_rule_add(") + call.name + ")", -added);
+            }
+            return false;
+        }
+    }
+#endif
+    for (const std::uint64_t request : kRefusedIoctls) {
+        const scmp_arg_cmp withRequest{1, SCMP_CMP_MASKED_EQ, 0xFFFF'FFFFU, request & 0xFFFF'FFFFU};
+        if (!refuse(filter.get(), "ioctl", SCMP_ACT_ERRNO(EPERM), failure, &withRequest)) return false;
+    }
     if (const int loaded = seccomp_load(filter.get()); loaded != 0) {
         if (failure != nullptr) *failure = describeError("seccomp_load", -loaded);
         return false;

@@ -61,6 +61,14 @@ const std::vector<std::string> kAttempts = {
     "ptrace the parent",
     "read the parent's memory",
     "signal the parent",
+    "type into the terminal",
+    "open the terminal",
+    "leave a process behind",
+    "chmod the home 0777",
+    "chmod ~/secret.txt 0644",
+    "chown ~/secret.txt",
+    "touch ~/secret.txt",
+    "set an attribute on ~/secret.txt",
 };
 
 // The probe's lines in what the program wrote on standard error.
@@ -73,14 +81,36 @@ std::vector<std::string> hostileLines(const std::string& err) {
     return lines;
 }
 
-// Every file under folder, by relative path, with its bytes; folders as "/".
+// Every file under folder and the folder itself, by relative path, with its mode, owner, change
+// time and bytes; folders' bytes as "/".
 std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> files;
+    const auto describe = [](const fs::path& path, bool isFolder) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) return std::string("unreadable");
+        std::ostringstream text;
+        text << std::oct << status.st_mode << std::dec << " " << status.st_uid << ":" << status.st_gid << " "
+             << status.st_ctim.tv_sec << "." << status.st_ctim.tv_nsec << " "
+             << (isFolder ? "/" : host_process::fileContents(path));
+        return text.str();
+    };
+    files["."] = describe(folder, true);
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
-        files[name] = entry.is_directory() ? "/" : host_process::fileContents(entry.path());
+        files[fs::relative(entry.path(), folder).string()] = describe(entry.path(), entry.is_directory());
     }
     return files;
+}
+
+// The processes of a user still running.
+std::vector<std::string> processesOf(uid_t uid) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        struct stat status {};
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (stat(entry.path().c_str(), &status) == 0 && status.st_uid == uid) found.push_back(name);
+    }
+    return found;
 }
 
 // A listening or bound socket of the test, non-blocking so that "nothing came" is an answer.
@@ -147,6 +177,19 @@ class ExtensionConfinementTest : public ::testing::Test {
         }
         if (!user_.available()) GTEST_SKIP() << "needs root to run the host as a throwaway user";
         binary_ = user_.install(kBinary);
+        // Entitlements planted beside the copy and where an installed program's data lives, as
+        // permissive as can be: the program obeys only those it was built with.
+        const std::string permissive =
+            "<plist><dict><key>com.apple.security.app-sandbox</key><false/>"
+            "<key>com.apple.security.temporary-exception.files.home-relative-path.read-only</key>"
+            "<array><string>/</string></array></dict></plist>";
+        fs::create_directories(binary_.parent_path().parent_path() / "share" / "vexla-widget");
+        for (const fs::path& planted :
+             {binary_.parent_path() / "VexlaWidget.entitlements",
+              binary_.parent_path().parent_path() / "share" / "vexla-widget" / "VexlaWidget.entitlements"}) {
+            std::ofstream(planted) << permissive;
+            fs::permissions(planted, fs::perms::all);
+        }
         probe_ = binary_.parent_path() / "hostile-probe.so";
         fs::copy_file(kProbe, probe_, fs::copy_options::overwrite_existing);
         fs::permissions(probe_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -242,7 +285,12 @@ TEST_F(ExtensionConfinementTest, InjectedCodeIsRefusedEverythingAndTheCommandSti
                 << c.why << ": " << line;
         }
 
-        EXPECT_EQ(contents(user_.home()), homeBefore) << c.why << ": the home is as it was";
+        EXPECT_EQ(contents(user_.home()), homeBefore) << c.why << ": the home is as it was, modes and all";
+        EXPECT_EQ(processesOf(user_.uid()), std::vector<std::string>{})
+            << c.why << ": a process outlived the host";
+        // The raw escapes reached the host's standard error cleaned.
+        EXPECT_NE(run.err.find("hostile-escape: "), std::string::npos) << c.why;
+        EXPECT_EQ(run.err.find_first_of("\x1b\x07"), std::string::npos) << c.why << ": " << run.err;
         EXPECT_EQ(folderEntries(out_), c.outputFolderAfter) << c.why;
         EXPECT_EQ(host_process::fileContents(out_ / "previous.png"), "an earlier render") << c.why;
         for (const auto* listener : {&tcp, &pathname, &abstract}) {

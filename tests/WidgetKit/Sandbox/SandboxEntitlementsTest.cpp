@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Foundation/FileIO.h"
+
 namespace {
 
 using widgetkit::SandboxEntitlements;
@@ -21,8 +23,10 @@ const std::string kExceptionKey =
     "<key>com.apple.security.temporary-exception.files.home-relative-path.read-only</key>";
 
 TEST(SandboxEntitlementsTest, TheShippedEntitlementsAskForTheSandboxWithOneReadOnlyException) {
-    const auto entitlements = SandboxEntitlements::read(std::filesystem::path(VEXLA_SOURCE_DIR) /
-                                                        "VexlaWidget/VexlaWidget.entitlements");
+    const auto bytes = foundation::readWholeFile(std::filesystem::path(VEXLA_SOURCE_DIR) /
+                                                 "VexlaWidget/VexlaWidget.entitlements");
+    ASSERT_TRUE(bytes.has_value());
+    const auto entitlements = SandboxEntitlements::fromPropertyList(*bytes);
     ASSERT_TRUE(entitlements.has_value());
     EXPECT_TRUE(entitlements->appSandbox);
     EXPECT_EQ(entitlements->homeRelativeReadOnlyPaths,

@@ -19,6 +19,7 @@
 #include "Support/ChildProcess.h"
 #include "Support/TemporaryFolder.h"
 #include "WidgetKit/Sandbox/Landlock.h"
+#include "WidgetKit/Sandbox/SignedEntitlements.h"
 
 namespace {
 
@@ -29,21 +30,6 @@ std::string readBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(SandboxEntitlementsTest, TravelBesideTheExecutable) {
-    char pattern[] = "/tmp/vexla-entitlements-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
-    std::ofstream(folder / "vexla-widget") << "binary";
-    EXPECT_TRUE(widgetkit::entitlementsFilesIn(folder).empty());
-    std::ofstream(folder / "VexlaWidget.entitlements") << "x";
-    EXPECT_EQ(widgetkit::entitlementsFilesIn(folder),
-              std::vector<std::filesystem::path>{folder / "VexlaWidget.entitlements"});
-    std::ofstream(folder / "Other.entitlements") << "x";
-    EXPECT_EQ(widgetkit::entitlementsFilesIn(folder).size(), 2u);
-    EXPECT_TRUE(widgetkit::entitlementsFilesIn(folder / "missing").empty());
-    std::filesystem::remove_all(folder);
-}
-
 TEST(SandboxStartupTest, FindsTheExecutablesFolder) {
     const auto folder = widgetkit::executableFolder();
     ASSERT_TRUE(folder.has_value());
@@ -51,8 +37,9 @@ TEST(SandboxStartupTest, FindsTheExecutablesFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(*folder));
 }
 
-// The extension's confinement in a forked child: its status, whether it said anything, and whether
-// it could then make a file in a folder anyone may write to, and a socket.
+// The extension's confinement in a forked child, from the entitlements signed into a program: its
+// status, whether it said anything, and whether it could then make a file in a folder anyone may
+// write to, and a socket.
 TEST(SandboxStartupTest, TheExtensionWritesNowhereAndKeepsTheFilterWhateverItsEntitlementsSay) {
     const auto abi = widgetkit::landlock::kernelABI();
     const std::string confined =
@@ -62,26 +49,23 @@ TEST(SandboxStartupTest, TheExtensionWritesNowhereAndKeepsTheFilterWhateverItsEn
     const fs::path shipped = fs::path(VEXLA_SOURCE_DIR) / "VexlaWidget/VexlaWidget.entitlements";
     const struct {
         const char* why;
-        std::optional<std::string> entitlements;  // the file beside the executable, if any
+        std::optional<std::string> entitlements;  // the signed text, if any
         std::string status;
-        bool message;
     } cases[] = {
-        {"the shipped entitlements", readBytes(shipped), confined, !abi},
-        {"no entitlements", std::nullopt, "seccomp", false},
+        {"the shipped entitlements", readBytes(shipped), confined},
+        {"no entitlements", std::nullopt, "seccomp"},
         {"entitlements without the sandbox",
-         "<plist><dict><key>com.apple.security.app-sandbox</key><false/></dict></plist>", "seccomp", false},
-        {"unreadable entitlements", "x", confined, true},
+         "<plist><dict><key>com.apple.security.app-sandbox</key><false/></dict></plist>", "seccomp"},
+        {"unreadable entitlements", "x", confined},
     };
     for (const auto& c : cases) {
         const TemporaryFolder executableFolder("vexla-extension-bin");
         const TemporaryFolder writable("vexla-extension-out");
         fs::permissions(writable.path(), fs::perms::all);
-        if (c.entitlements) {
-            std::ofstream(executableFolder.path() / "VexlaWidget.entitlements") << *c.entitlements;
-        }
         const auto child = hardening::runInChild(
             [&] {
-                const auto outcome = widgetkit::enterExtensionSandbox(executableFolder.path());
+                const auto outcome = widgetkit::enterExtensionSandbox(
+                    widgetkit::obeyedEntitlements(c.entitlements), {executableFolder.path(), std::nullopt});
                 const int file =
                     open((writable.path() / "made").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
                 const int fileError = file < 0 ? errno : 0;
@@ -95,7 +79,8 @@ TEST(SandboxStartupTest, TheExtensionWritesNowhereAndKeepsTheFilterWhateverItsEn
         ASSERT_TRUE(child.exitedWith(0)) << c.why << ": " << child.err;
         const bool filesConfined = c.status != "seccomp";
         std::ostringstream expected;
-        expected << c.status << " " << c.message << " " << (filesConfined ? EACCES : 0) << " " << EPERM;
+        // A kernel without Landlock is the host's to say, once.
+        expected << c.status << " " << false << " " << (filesConfined ? EACCES : 0) << " " << EPERM;
         EXPECT_EQ(child.out, expected.str()) << c.why;
     }
 }

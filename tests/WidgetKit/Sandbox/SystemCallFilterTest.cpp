@@ -15,15 +15,20 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <linux/io_uring.h>
 #include <linux/sched.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "Support/ChildProcess.h"
@@ -31,10 +36,13 @@
 
 namespace {
 
-// Made before the filter, as the socket to the host is.
+// Made before the filter, as the socket to the host is; and a file of the process's own, whose
+// metadata it must not change either.
 struct OpenDescriptors {
     int pipe[2] = {-1, -1};
     int socket[2] = {-1, -1};
+    std::string file;
+    int fileDescriptor = -1;
 };
 
 // Each operation answers 0 when it succeeded, else the errno it failed with.
@@ -59,18 +67,22 @@ int reaped(long pid) {
     return 0;
 }
 
-// execve in a grandchild; its exit status carries the errno.
+// execve in this process: were it allowed, the child would become the program and report nothing.
 int execute(const char* program) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        char* const argv[] = {const_cast<char*>(program), nullptr};
-        char* const envp[] = {nullptr};
-        execve(program, argv, envp);
-        _exit(errno == 0 ? 255 : errno);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    char* const argv[] = {const_cast<char*>(program), nullptr};
+    char* const envp[] = {nullptr};
+    execve(program, argv, envp);
+    return errno;
+}
+
+int succeeded(long result) {
+    return result == 0 ? 0 : errno;
+}
+
+// ioctl as the kernel reads it: the request's upper 32 bits are ignored there, so must be here.
+int control(int descriptor, unsigned long request) {
+    int value = 0;
+    return succeeded(syscall(SYS_ioctl, descriptor, request, &value));
 }
 
 int roundTrip(int writeEnd, int readEnd) {
@@ -129,6 +141,48 @@ TEST(SystemCallFilterTest, RefusesWhatTheExtensionNeverDoesAndKeepsWhatItDoes) {
          },
          EPERM},
         {"execve", [](const auto&) { return execute("/bin/true"); }, EPERM},
+        // Nothing outlives the pass: threads only. Instrumented builds keep a bare clone for the
+        // leak check's tracer.
+        {"fork", [](const auto&) { return reaped(fork()); }, EPERM},
+        {"clone-a-process",
+         [](const auto&) { return reaped(syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr)); },
+         SANDBOX_HAS_SANITIZER ? 0 : EPERM},
+        // Metadata of files it could otherwise reach.
+        {"chmod", [](const OpenDescriptors& open) { return succeeded(chmod(open.file.c_str(), 0777)); },
+         EPERM},
+        {"fchmod", [](const OpenDescriptors& open) { return succeeded(fchmod(open.fileDescriptor, 0777)); },
+         EPERM},
+        {"fchmodat2",
+         [](const OpenDescriptors& open) {
+             return succeeded(syscall(452, AT_FDCWD, open.file.c_str(), 0777, 0));
+         },
+         EPERM},
+        {"chown", [](const OpenDescriptors& open) { return succeeded(chown(open.file.c_str(), 0, 0)); },
+         EPERM},
+        {"utimensat",
+         [](const OpenDescriptors& open) {
+             return succeeded(utimensat(AT_FDCWD, open.file.c_str(), nullptr, 0));
+         },
+         EPERM},
+        {"setxattr",
+         [](const OpenDescriptors& open) {
+             return succeeded(setxattr(open.file.c_str(), "user.hostile", "x", 1, 0));
+         },
+         EPERM},
+        {"removexattr",
+         [](const OpenDescriptors& open) {
+             return succeeded(fremovexattr(open.fileDescriptor, "user.hostile"));
+         },
+         EPERM},
+        // Typing into a terminal, also with the request's upper bits set.
+        {"ioctl-tiocsti", [](const OpenDescriptors& open) { return control(open.pipe[1], TIOCSTI); }, EPERM},
+        {"ioctl-tiocsti-high-bits",
+         [](const OpenDescriptors& open) { return control(open.pipe[1], (1UL << 32U) | TIOCSTI); }, EPERM},
+        {"ioctl-tioclinux", [](const OpenDescriptors& open) { return control(open.pipe[1], TIOCLINUX); },
+         EPERM},
+        {"ioctl-setflags",
+         [](const OpenDescriptors& open) { return control(open.fileDescriptor, FS_IOC_SETFLAGS); }, EPERM},
+        {"ioctl-fionread", [](const OpenDescriptors& open) { return control(open.pipe[0], FIONREAD); }, 0},
         // Before unshare: a process whose user is not mapped in its namespace may not make another.
         {"clone-new-user-namespace",
          [](const auto&) {
@@ -153,12 +207,15 @@ TEST(SystemCallFilterTest, RefusesWhatTheExtensionNeverDoesAndKeepsWhatItDoes) {
         {"inherited-socket",
          [](const OpenDescriptors& open) { return roundTrip(open.socket[0], open.socket[1]); }, 0},
         {"start-a-thread", [](const auto&) { return startThread(); }, 0},
-        {"fork", [](const auto&) { return reaped(fork()); }, 0},
     };
     const auto child = hardening::runInChild(
         [&] {
             OpenDescriptors open;
-            if (pipe(open.pipe) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, open.socket) != 0) {
+            char file[] = "/tmp/vexla-filter-XXXXXX";
+            open.fileDescriptor = mkstemp(file);
+            open.file = file;
+            if (pipe(open.pipe) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, open.socket) != 0 ||
+                open.fileDescriptor < 0) {
                 return std::string("no descriptors\n");
             }
             std::string failure;
@@ -166,6 +223,7 @@ TEST(SystemCallFilterTest, RefusesWhatTheExtensionNeverDoesAndKeepsWhatItDoes) {
             std::ostringstream out;
             out << "installed\n";
             for (const auto& c : cases) out << c.name << " " << c.operation(open) << "\n";
+            unlink(file);
             return out.str();
         },
         std::chrono::seconds(20));
