@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +20,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Support/ChildProcess.h"
@@ -300,6 +305,62 @@ TEST_F(ExtensionConfinementTest, InjectedCodeIsRefusedEverythingAndTheCommandSti
     }
     EXPECT_EQ(host_process::fileContents(out_ / "x.png").substr(0, 4), "\x89PNG")
         << "the host wrote the render";
+}
+
+// The host on a real terminal, its controlling one, as a user starts it from a shell: the code
+// injected into the extension neither types into it nor writes raw escapes to it.
+TEST(ExtensionTerminalTest, InjectedCodeNeitherTypesIntoTheTerminalNorWritesEscapesToIt) {
+    if (!widgetkit::landlock::kernelABI()) GTEST_SKIP() << "Landlock is not available on this kernel";
+    if (SANDBOX_HAS_SANITIZER)
+        GTEST_SKIP() << "a preloaded library cannot come ahead of a sanitizer's runtime";
+    const TemporaryFolder home("terminal-home");
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    std::vector<std::string> environment = host_process::hostEnvironment();
+    environment.push_back("HOME=" + home.path().string());
+    environment.push_back("LD_PRELOAD=" + kProbe);
+    std::vector<char*> envp;
+    for (std::string& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = kBinary;
+    std::string command = "timeline";
+    char* const argv[] = {program.data(), command.data(), nullptr};
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A session whose controlling terminal is the pseudo-terminal, on every standard stream.
+        if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) _exit(125);
+        for (int stream = 0; stream < 3; ++stream) dup2(terminal, stream);
+        close(master);
+        close(terminal);
+        execve(argv[0], argv, envp.data());
+        _exit(126);
+    }
+    close(terminal);
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (poll(&ready, 1, 200) > 0) {
+            char buffer[4096];
+            const ssize_t got = read(master, buffer, sizeof buffer);
+            if (got <= 0) break;  // EIO once the last process has let go of the terminal
+            shown.append(buffer, static_cast<std::size_t>(got));
+        } else if (waitpid(pid, nullptr, WNOHANG) == pid || std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_NE(shown.find("hostile: type into the terminal: refused"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("hostile-escape: "), std::string::npos) << shown;
+    // Typed input would be echoed back; an escape would reach the terminal as it is.
+    EXPECT_EQ(shown.find("id > proof"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
 }
 
 }  // namespace
