@@ -17,8 +17,9 @@ std::optional<FileWriteFailure> writeAllOrNone(std::span<const FileContent> file
     staged.reserve(files.size());
     for (const FileContent& file : files) {
         const std::filesystem::path name = file.path.filename();
-        if (name.empty())
+        if (name.empty()) {
             return FileWriteFailure{file.path, std::make_error_code(std::errc::is_a_directory), {}};
+        }
         std::optional<OpenedFolder> folder = file.folder;
         if (!folder) {
             OpenedFolder::Result opened =
@@ -39,8 +40,9 @@ std::optional<FileWriteFailure> writeAllOrNone(std::span<const FileContent> file
         staged.push_back(std::move(*stagedFile));
     }
     for (std::size_t i = 0; i < staged.size(); ++i) {
-        if (const std::error_code error = staged[i].commit())
+        if (const std::error_code error = staged[i].commit()) {
             return FileWriteFailure{files[i].path, error, {}};
+        }
     }
     // Each folder flushed once, however many of the files it holds.
     std::vector<int> synced;

@@ -73,8 +73,9 @@ std::optional<std::string> replacePicture(const std::filesystem::path& folder,
     std::variant<foundation::OpenedFolder, std::string> opened = openOutputFolder(folder);
     if (const auto* message = std::get_if<std::string>(&opened)) return *message;
     const foundation::FileContent file{folder / name, picture, std::get<foundation::OpenedFolder>(opened)};
-    if (const auto failure = foundation::writeAllOrNone(std::span(&file, 1)))
+    if (const auto failure = foundation::writeAllOrNone(std::span(&file, 1))) {
         return writeFailureMessage(*failure);
+    }
     return std::nullopt;
 }
 
