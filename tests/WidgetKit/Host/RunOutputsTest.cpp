@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,7 +149,8 @@ TEST_F(RunOutputs, ALinkSwappedInAndOutOfASharedFolderIsNeverFollowed) {
     const pid_t swapper = fork();
     ASSERT_GE(swapper, 0);
     if (swapper == 0) {
-        if (setgid(attacker.gid()) != 0 || setuid(attacker.uid()) != 0) _exit(125);
+        if (setgroups(0, nullptr) != 0 || setgid(attacker.gid()) != 0 || setuid(attacker.uid()) != 0)
+            _exit(125);
         for (int swap = 0; swap < kSwaps; ++swap) {
             if (renameat2(AT_FDCWD, out.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) != 0) _exit(1);
             usleep(2000);
@@ -181,7 +182,8 @@ TEST_F(RunOutputs, ALinkSwappedInAndOutOfASharedFolderIsNeverFollowed) {
         }
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_GT(refused, 0) << "no pass met the link: the race was not run";
+    EXPECT_GT(refused, 0) << "no pass met the link (" << written
+                          << " pictures written): the race was not run";
     EXPECT_TRUE(fs::is_empty(victim)) << "written through the link";
 
     // With the folder back in place, the next pass writes both pictures there.
@@ -194,7 +196,6 @@ TEST_F(RunOutputs, ALinkSwappedInAndOutOfASharedFolderIsNeverFollowed) {
     EXPECT_TRUE(fs::is_empty(victim));
     EXPECT_TRUE(isPNG(out / "small.png"));
     EXPECT_TRUE(isPNG(out / "medium.png"));
-    std::printf("%d pictures written, %d refused\n", written, refused);
 }
 
 // A folder the host may not write to fails the pass with the system's reason, says so in its status
