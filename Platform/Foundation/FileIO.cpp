@@ -169,7 +169,7 @@ bool replaceWithStaged(std::optional<StagedFile> staged, std::error_code& error)
     error = staged->commit();
     if (error) return false;
     // Failing to flush the folder, the new content is in place all the same: the write counts as done.
-    syncFolder(staged->folder());
+    staged->folder().sync();
     return true;
 }
 

@@ -62,11 +62,13 @@ using ContentProducer = std::function<bool(const ByteSink&)>;
 // then flushed too (StagedFile does the first half). A writer killed on the way leaves at most a
 // hidden temporary file, and none while it writes where O_TMPFILE is available. On any failure the
 // temporary file is removed, the target is left exactly as it was, and the answer is false. A
-// symbolic link at the path is replaced, not written through.
+// symbolic link at the path is replaced, not written through. The folder is opened first, without the
+// kernel following links (OpenedFolder), and every step names the file relative to it.
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes);
 // The same, with the errno of the step that failed in `error` (ENOENT or ENOTDIR for a missing
 // folder, EACCES, ENOSPC, EDQUOT, EIO, EISDIR for a folder at the path or a path ending in a
-// separator, ...); cleared on success.
+// separator, ProtectedLinkError::forbidden for another user's link on the way in a shared folder,
+// ...); cleared on success.
 bool writeAtomically(const std::filesystem::path& path, std::string_view bytes, std::error_code& error);
 // The same for content streamed by `produce` straight into the temporary file, so that it need not be
 // held whole in memory. `produce` runs once. When it answers false the target is left as it was and

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -93,12 +94,13 @@ bool copyFile(int descriptor, const ByteSink& sink, std::error_code& error) {
 
 // Gives a finished unnamed file (O_TMPFILE) a temporary name in `folder`, for the rename.
 // /proc/self/fd lets an unprivileged process link it (AT_EMPTY_PATH needs a capability).
-std::optional<std::filesystem::path> linkUnnamedFile(int descriptor, const std::filesystem::path& folder,
-                                                     const std::filesystem::path& target) {
+std::optional<std::string> linkUnnamedFile(int descriptor, const OpenedFolder& folder,
+                                           const std::filesystem::path& name) {
     const std::string procPath = "/proc/self/fd/" + std::to_string(descriptor);
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::filesystem::path temporary = folder / temporaryName(target, attempt);
-        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        std::string temporary = temporaryName(name, attempt);
+        if (::linkat(AT_FDCWD, procPath.c_str(), folder.descriptor(), temporary.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
             return temporary;
         }
         if (errno != EEXIST) return std::nullopt;
@@ -106,45 +108,75 @@ std::optional<std::filesystem::path> linkUnnamedFile(int descriptor, const std::
     return std::nullopt;
 }
 
+// Why `name` cannot be a file's name in a folder; none when it can.
+std::error_code unusableName(const std::filesystem::path& name) {
+    if (name.empty()) return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (name.filename().empty() || name == "." || name == "..") {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    if (name.has_parent_path()) return std::make_error_code(std::errc::invalid_argument);
+    return {};
+}
+
 }  // namespace
 
-StagedFile::StagedFile(std::filesystem::path target, std::filesystem::path folder,
-                       std::filesystem::path temporary)
-    : target_(std::move(target)), folder_(std::move(folder)), temporary_(std::move(temporary)) {}
+StagedFile::StagedFile(OpenedFolder folder, std::filesystem::path name, std::string temporary)
+    : folder_(std::move(folder)), name_(std::move(name)), temporary_(std::move(temporary)) {}
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)),
-      folder_(std::move(other.folder_)),
+    : folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
       temporary_(std::exchange(other.temporary_, {})) {}
 
 StagedFile::~StagedFile() {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) ::unlinkat(folder_.descriptor(), temporary_.c_str(), 0);
 }
+
+namespace {
+
+ContentProducer bytesProducer(std::string_view bytes) {
+    return [bytes](const ByteSink& sink) {
+        return sink(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+    };
+}
+
+}  // namespace
 
 std::optional<StagedFile> StagedFile::stage(const std::filesystem::path& target, std::string_view bytes,
                                             std::error_code& error) {
-    return stage(
-        target,
-        [bytes](const ByteSink& sink) {
-            return sink(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
-        },
-        error);
+    return stage(target, bytesProducer(bytes), error);
+}
+
+std::optional<StagedFile> StagedFile::stage(const OpenedFolder& folder, const std::filesystem::path& name,
+                                            std::string_view bytes, std::error_code& error) {
+    return stage(folder, name, bytesProducer(bytes), error);
 }
 
 std::optional<StagedFile> StagedFile::stage(const std::filesystem::path& target,
                                             const ContentProducer& produce, std::error_code& error) {
     error.clear();
+    // No name to write (nothing at all, or a folder: "dir/") fails before any folder is opened.
     if (target.filename().empty()) {
-        // No name to write: nothing at all, or a folder ("dir/").
         error = std::make_error_code(target.empty() ? std::errc::no_such_file_or_directory
                                                     : std::errc::is_a_directory);
         return std::nullopt;
     }
-    std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    OpenedFolder::Result opened =
+        OpenedFolder::open(target.has_parent_path() ? target.parent_path() : std::filesystem::path("."));
+    if (const auto* failure = std::get_if<FolderOpenFailure>(&opened)) {
+        error = failure->error;
+        return std::nullopt;
+    }
+    return stage(std::get<OpenedFolder>(opened), target.filename(), produce, error);
+}
+
+std::optional<StagedFile> StagedFile::stage(const OpenedFolder& folder, const std::filesystem::path& name,
+                                            const ContentProducer& produce, std::error_code& error) {
+    error = unusableName(name);
+    if (error) return std::nullopt;
 
     // 1. Write into a file with no name. Read access too, for the copy in step 3.
-    const FileDescriptor unnamed = FileDescriptor::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    const FileDescriptor unnamed = folder.openFile(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
     const ContentProducer* content = &produce;
     ContentProducer copy;
     std::error_code readError;
@@ -153,8 +185,8 @@ std::optional<StagedFile> StagedFile::stage(const std::filesystem::path& target,
         error = writeContent(unnamed.get(), produce);
         if (error) return std::nullopt;
         // 2. Name it for the rename.
-        if (std::optional<std::filesystem::path> temporary = linkUnnamedFile(unnamed.get(), folder, target)) {
-            return StagedFile(target, std::move(folder), std::move(*temporary));
+        if (std::optional<std::string> temporary = linkUnnamedFile(unnamed.get(), folder, name)) {
+            return StagedFile(folder, name, std::move(*temporary));
         }
         // 3. It cannot be named (no /proc, a name too long, ...): its content goes to a named file.
         copy = [&unnamed, &readError](const ByteSink& sink) {
@@ -164,16 +196,16 @@ std::optional<StagedFile> StagedFile::stage(const std::filesystem::path& target,
     }
     // The named file's failure is the one to report: the unnamed one may just be unsupported.
     for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::filesystem::path temporary = folder / temporaryName(target, attempt);
-        FileDescriptor file = FileDescriptor::open(
-            temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        std::string temporary = temporaryName(name, attempt);
+        FileDescriptor file =
+            folder.openFile(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (!file.valid()) {
             error = lastError();
             if (error == std::errc::file_exists) continue;
             return std::nullopt;
         }
         // Made now, so that the name goes again on every way out below, an exception included.
-        StagedFile staged(target, std::move(folder), std::move(temporary));
+        StagedFile staged(folder, name, std::move(temporary));
         error = writeContent(file.get(), *content);
         if (readError) error = readError;
         if (!error) error = file.close();
@@ -184,16 +216,12 @@ std::optional<StagedFile> StagedFile::stage(const std::filesystem::path& target,
 }
 
 std::error_code StagedFile::commit() {
-    const std::filesystem::path temporary = std::exchange(temporary_, {});
-    if (::rename(temporary.c_str(), target_.c_str()) == 0) return {};
+    const std::string temporary = std::exchange(temporary_, {});
+    const int folder = folder_.descriptor();
+    if (::renameat(folder, temporary.c_str(), folder, name_.c_str()) == 0) return {};
     const std::error_code error = lastError();
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return error;
-}
-
-void syncFolder(const std::filesystem::path& folder) {
-    const FileDescriptor directory = FileDescriptor::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory.valid()) static_cast<void>(fsyncRetrying(directory.get()));
 }
 
 }  // namespace foundation

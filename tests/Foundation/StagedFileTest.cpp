@@ -20,7 +20,7 @@ TEST(StagedFile, InPlaceOnlyOnceCommitted) {
             foundation::StagedFile::stage(target, "dropped", error);
         ASSERT_TRUE(staged) << error.message();
         EXPECT_EQ(staged->target(), target);
-        EXPECT_EQ(staged->folder(), folder.path());
+        EXPECT_EQ(staged->folder().path(), folder.path());
         EXPECT_EQ(foundation::readWholeFile(target), "old");
         const foundation::StagedFile moved(std::move(*staged));
     }

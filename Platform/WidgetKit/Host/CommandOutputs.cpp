@@ -2,12 +2,13 @@
 
 #include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#include "Foundation/AllOrNoneWrite.h"
-#include "Foundation/FileIO.h"
+#include "Foundation/ProtectedLinks.h"
 #include "UI/Renderer.h"
 #include "WidgetKit/Host/HostInputs.h"
+#include "WidgetKit/Host/OutputLinks.h"
 
 namespace widgetkit {
 
@@ -39,8 +40,7 @@ HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& 
         contents.push_back({*files.layout, *layout});
     }
     if (const auto failure = foundation::writeAllOrNone(contents)) {
-        return context.runtimeError("cannot write '" + failure->path.string() +
-                                    "': " + failure->error.message());
+        return context.runtimeError(writeFailureMessage(*failure));
     }
     // Standard output last, once the files are in place: a reader that goes away leaves them whole.
     if (pictureToOutput) {
@@ -54,12 +54,29 @@ HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& 
     return HostStatus::success;
 }
 
-HostStatus replacePicture(const CommandContext& context, const std::filesystem::path& file,
-                          const std::string& picture) {
-    if (std::error_code error; !foundation::writeAtomically(file, picture, error)) {
-        return context.runtimeError("cannot write '" + file.string() + "': " + error.message());
+std::variant<foundation::OpenedFolder, std::string> openOutputFolder(const std::filesystem::path& folder) {
+    foundation::OpenedFolder::Result opened =
+        foundation::OpenedFolder::open(folder, foundation::MissingFolders::make);
+    if (auto* made = std::get_if<foundation::OpenedFolder>(&opened)) return std::move(*made);
+    const auto& failure = std::get<foundation::FolderOpenFailure>(opened);
+    if (failure.error == foundation::ProtectedLinkError::forbidden) return refusedLinkMessage(failure.link);
+    return "cannot make the folder '" + folder.string() + "': " + failure.error.message();
+}
+
+std::string writeFailureMessage(const foundation::FileWriteFailure& failure) {
+    if (failure.error == foundation::ProtectedLinkError::forbidden) return refusedLinkMessage(failure.link);
+    return "cannot write '" + failure.path.string() + "': " + failure.error.message();
+}
+
+std::optional<std::string> replacePicture(const std::filesystem::path& folder,
+                                          const std::filesystem::path& name, const std::string& picture) {
+    std::variant<foundation::OpenedFolder, std::string> opened = openOutputFolder(folder);
+    if (const auto* message = std::get_if<std::string>(&opened)) return *message;
+    const foundation::FileContent file{folder / name, picture, std::get<foundation::OpenedFolder>(opened)};
+    if (const auto failure = foundation::writeAllOrNone(std::span(&file, 1))) {
+        return writeFailureMessage(*failure);
     }
-    return HostStatus::success;
+    return std::nullopt;
 }
 
 }  // namespace widgetkit

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
+
+#include "Foundation/AllOrNoneWrite.h"
+#include "Foundation/OpenedFolder.h"
 
 #include "UI/DisplayList.h"
 #include "UI/RenderFormat.h"
@@ -33,8 +37,17 @@ struct PictureFiles {
 HostStatus writePictureFiles(const CommandContext& context, const PictureFiles& files,
                              const std::string& picture, const std::optional<std::string>& layout);
 
-// One picture of an instance, replaced in one step.
-HostStatus replacePicture(const CommandContext& context, const std::filesystem::path& file,
-                          const std::string& picture);
+// An output folder, opened (and made when missing) without following a link another user planted
+// on the way; else what to tell the user: the refused link, or the system's reason.
+std::variant<foundation::OpenedFolder, std::string> openOutputFolder(const std::filesystem::path& folder);
+
+// What to tell the user of a file that was not written.
+std::string writeFailureMessage(const foundation::FileWriteFailure& failure);
+
+// One picture of an instance, `name` in `folder`, replaced in one step. The folder is opened afresh
+// for it (made when missing), so the picture goes where the folder's path leads now and never through
+// a link swapped in since the last one. Absent when written; else what to tell the user.
+std::optional<std::string> replacePicture(const std::filesystem::path& folder,
+                                          const std::filesystem::path& name, const std::string& picture);
 
 }  // namespace widgetkit

@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "Foundation/AllOrNoneWrite.h"
-#include "Foundation/FileIO.h"
 #include "Foundation/LocalizedString.h"
+#include "Foundation/OpenedFolder.h"
 #include "WidgetKit/Host/CommandOptions.h"
+#include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
 #include "WidgetKit/Host/EntrySelection.h"
 #include "WidgetKit/Host/ExtensionRequests.h"
@@ -148,11 +150,12 @@ HostResult<DrawnPage> drawnPage(const CommandContext& context, const GalleryPlan
     return drawn;
 }
 
-std::optional<HostStatus> makeFolder(const CommandContext& context, const std::filesystem::path& folder) {
-    if (std::error_code error; !foundation::createDirectories(folder, error)) {
-        return context.runtimeError("cannot make the folder '" + folder.string() + "': " + error.message());
-    }
-    return std::nullopt;
+// The folder made when missing and held open: the files are written into it as it was made.
+HostResult<foundation::OpenedFolder> madeFolder(const CommandContext& context,
+                                                const std::filesystem::path& folder) {
+    std::variant<foundation::OpenedFolder, std::string> made = openOutputFolder(folder);
+    if (const auto* message = std::get_if<std::string>(&made)) return context.runtimeError(*message);
+    return std::get<foundation::OpenedFolder>(std::move(made));
 }
 
 }  // namespace
@@ -188,10 +191,17 @@ HostStatus writeGallery(const CommandContext& context, const ParsedArguments& ar
     }
     const std::vector<GalleryCase>& cases = std::get<std::vector<GalleryCase>>(shipped);
     const std::vector<GalleryLocale> locales = galleryLocales(foundation::mainBundleLocalizations());
+    HostResult<foundation::OpenedFolder> outDir = madeFolder(context, plan.outDir);
+    if (const auto* status = std::get_if<HostStatus>(&outDir)) {
+        return *status;
+    }
+    std::vector<foundation::OpenedFolder> imageFolders;
     for (const GalleryLocale& locale : locales) {
-        if (const auto failed = makeFolder(context, plan.outDir / locale.imageFolder)) {
-            return *failed;
+        HostResult<foundation::OpenedFolder> images = madeFolder(context, plan.outDir / locale.imageFolder);
+        if (const auto* status = std::get_if<HostStatus>(&images)) {
+            return *status;
         }
+        imageFolders.push_back(std::move(std::get<foundation::OpenedFolder>(images)));
     }
 
     // 3. Every picture of every language drawn before anything is written; the environment the
@@ -215,16 +225,18 @@ HostStatus writeGallery(const CommandContext& context, const ParsedArguments& ar
     std::vector<std::string> documents;
     documents.reserve(pages.size());
     std::vector<foundation::FileContent> files;
-    for (const DrawnPage& page : pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const DrawnPage& page = pages[i];
         documents.push_back(galleryHTML(page.page, navigation));
-        files.push_back({plan.outDir / page.page.file, documents.back()});
+        files.push_back(
+            {plan.outDir / page.page.file, documents.back(), std::get<foundation::OpenedFolder>(outDir)});
         for (std::size_t picture = 0; picture < page.pictures.size(); ++picture) {
-            files.push_back({plan.outDir / page.page.pictures[picture].file, page.pictures[picture]});
+            files.push_back(
+                {plan.outDir / page.page.pictures[picture].file, page.pictures[picture], imageFolders[i]});
         }
     }
     if (const auto failure = foundation::writeAllOrNone(files)) {
-        return context.runtimeError("cannot write '" + failure->path.string() +
-                                    "': " + failure->error.message());
+        return context.runtimeError(writeFailureMessage(*failure));
     }
     for (const GalleryLocale& locale : locales) {
         if (const HostStatus status = context.print((plan.outDir / locale.pageFile).string());

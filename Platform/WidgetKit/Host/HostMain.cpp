@@ -51,8 +51,7 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
     }
     // 2. No output reached through another user's link in a shared folder.
     if (const auto link = forbiddenOutputLink(command)) {
-        return base.runtimeError("will not follow the link '" + link->string() +
-                                 "': another user owns it, in a folder anyone may write to");
+        return base.runtimeError(refusedLinkMessage(*link));
     }
     // 3. The files the command names, read by the host: the extension cannot open them. Everything
     //    of the user's the widget reads is read by the extension, confined in a process of its own.

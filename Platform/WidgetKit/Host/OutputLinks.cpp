@@ -17,4 +17,9 @@ std::optional<std::filesystem::path> forbiddenOutputLink(const ParsedArguments& 
     return std::nullopt;
 }
 
+std::string refusedLinkMessage(const std::filesystem::path& link) {
+    return "will not follow the link '" + link.string() +
+           "': another user owns it, in a folder anyone may write to";
+}
+
 }  // namespace widgetkit

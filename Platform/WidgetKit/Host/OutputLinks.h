@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "WidgetKit/Host/HostArguments.h"
@@ -16,7 +17,12 @@ inline constexpr std::string_view kRequireSandboxOption = "require-sandbox";
 
 // The first symbolic link on the way to an output of `command` that another user planted in a shared
 // folder (see foundation::forbiddenLinkOnPath): the folders of `--out` and `--layout`, and
-// `--out-dir` itself. Absent when every output may be reached.
+// `--out-dir` itself. Absent when every output may be reached. Asked before anything is drawn, so
+// that such a command fails at once; what guards the outputs is that every write opens its folder
+// again under the same rule (foundation::OpenedFolder), so a link swapped in afterwards is refused too.
 std::optional<std::filesystem::path> forbiddenOutputLink(const ParsedArguments& command);
+
+// What the host says of an output it will not reach through `link`.
+std::string refusedLinkMessage(const std::filesystem::path& link);
 
 }  // namespace widgetkit

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "Foundation/FileIO.h"
+#include "Foundation/OpenedFolder.h"
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/CommandOutputs.h"
 #include "WidgetKit/Host/Commands.h"
@@ -55,10 +56,11 @@ HostResult<RunPlan> runPlan(const CommandContext& context, const ParsedArguments
     return plan;
 }
 
+// Made once before the first pass, so that a folder that cannot be made at all is an error at once;
+// each picture opens it again (and makes it again when it went away).
 std::optional<HostStatus> makeOutputFolder(const CommandContext& context, const std::string& folder) {
-    if (std::error_code error; !foundation::createDirectories(folder, error)) {
-        return context.runtimeError("cannot make the folder '" + folder + "': " + error.message());
-    }
+    const std::variant<foundation::OpenedFolder, std::string> made = openOutputFolder(folder);
+    if (const auto* message = std::get_if<std::string>(&made)) return context.runtimeError(*message);
     return std::nullopt;
 }
 
@@ -99,12 +101,14 @@ HostStatus hostLoop(const CommandContext& context, const ParsedArguments& argume
         return *failed;
     }
 
-    // 2. Each drawn entry replaces its picture, whose path is printed.
-    const auto present = [&](std::size_t instance, const ExtensionReply& drawn) {
+    // 2. Each drawn entry replaces its picture, whose path is printed. A picture not written is the
+    //    pass's to report: the loop goes on, and a single pass ends with it.
+    const auto present = [&](std::size_t instance,
+                             const ExtensionReply& drawn) -> std::variant<HostStatus, NotShown> {
         const std::filesystem::path& file = plan.files[instance];
-        if (const HostStatus status = replacePicture(context, file, drawn.picture);
-            status != HostStatus::success) {
-            return status;
+        if (std::optional<std::string> failure =
+                replacePicture(plan.outDir, file.filename(), drawn.picture)) {
+            return NotShown{std::move(*failure)};
         }
         return context.print(file.string());
     };

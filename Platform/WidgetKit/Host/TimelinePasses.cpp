@@ -92,7 +92,9 @@ std::optional<HostStatus> TimelinePasses::present(std::size_t index, const found
     ExtensionResult result = session_->ask(request);
     if (const auto* failure = std::get_if<ExtensionFailure>(&result)) return failed(failure->message, now);
     const ExtensionReply& drawn = std::get<ExtensionReply>(result);
-    if (const HostStatus status = present_(index, drawn); status != HostStatus::success) return status;
+    const std::variant<HostStatus, NotShown> shown = present_(index, drawn);
+    if (const auto* refused = std::get_if<NotShown>(&shown)) return notShown(index, refused->reason, now);
+    if (const HostStatus status = std::get<HostStatus>(shown); status != HostStatus::success) return status;
     timeline.shownEntry = current;
     timeline.drawingChanged = false;
     if (!summary_.empty()) summary_ += "; ";
@@ -101,6 +103,20 @@ std::optional<HostStatus> TimelinePasses::present(std::size_t index, const found
                 (!record   ? std::string("an entry")
                  : *record ? std::string("a snapshot")
                            : std::string("the empty state"));
+    return std::nullopt;
+}
+
+std::optional<HostStatus> TimelinePasses::notShown(std::size_t index, const std::string& reason,
+                                                   const foundation::Date& now) {
+    const HostStatus status = context_.runtimeError(reason);
+    if (once_) return status;
+    // The entry stays unshown, so the next pass or refresh draws it again; a disk that filled up or a
+    // folder made read-only may be set right well before the timeline's own reload date.
+    Timeline& timeline = timelines_[index];
+    const foundation::Date retry = now.addingTimeInterval(kMinimumReloadInterval);
+    if (!timeline.reloadAt || retry < *timeline.reloadAt) timeline.reloadAt = retry;
+    if (!summary_.empty()) summary_ += "; ";
+    summary_ += std::string(name(instances_[index].family)) + ": " + reason;
     return std::nullopt;
 }
 

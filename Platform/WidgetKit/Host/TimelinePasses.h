@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Foundation/Date.h"
@@ -25,10 +26,18 @@ struct HostedInstance {
     DrawingRequest drawing;
 };
 
+// A drawn entry that could not be shown (its picture not written: a full disk, a read-only folder),
+// with what to tell the user.
+struct NotShown {
+    std::string reason;
+};
+
 class TimelinePasses {
   public:
-    // Shows a drawn entry; a status other than success ends the host.
-    using Present = std::function<HostStatus(std::size_t instance, const ExtensionReply& drawn)>;
+    // Shows a drawn entry: success, a status that ends the host, or why it is not shown, which the
+    // pass reports (in its status line) and a later pass tries again.
+    using Present =
+        std::function<std::variant<HostStatus, NotShown>(std::size_t instance, const ExtensionReply& drawn)>;
 
     // `once`: a failure ends the host (a single pass) instead of being reported and retried.
     TimelinePasses(const CommandContext& context, const HostedWidget& widget,
@@ -65,6 +74,8 @@ class TimelinePasses {
 
     std::optional<HostStatus> present(std::size_t index, const foundation::Date& now);
     std::optional<HostStatus> failed(const std::string& message, const foundation::Date& now);
+    std::optional<HostStatus> notShown(std::size_t index, const std::string& reason,
+                                       const foundation::Date& now);
 
     const CommandContext& context_;
     const HostedWidget& widget_;
