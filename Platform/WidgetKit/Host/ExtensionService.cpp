@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Foundation/FileIO.h"
+#include "Foundation/TerminalText.h"
 #include "Foundation/Unreachable.h"
 #include "Foundation/WriteAll.h"
 #include "UI/DrawingBackEnd.h"
@@ -317,7 +318,9 @@ ExtensionResult decodedReplyMessage(std::string_view message) {
         return ExtensionFailure{"the extension broke the protocol: " + fault->what};
     }
     auto& checked = std::get<ExtensionReply>(reply);
-    if (checked.error) return ExtensionFailure{*checked.error};
+    // The extension's own words reach the user's terminal: one line, nothing a terminal obeys.
+    if (checked.error)
+        return ExtensionFailure{foundation::terminalSafeText(*checked.error, kMaximumErrorText)};
     return std::move(checked);
 }
 

@@ -20,15 +20,16 @@
 // a backslash in a style attribute or a <style> element (a CSS escape could spell either); a
 // processing instruction other than the XML declaration.
 //
-// PDF: "%PDF-1.x" first and "%%EOF" last; startxref pointing at a cross-reference table whose used
-// entries each point at their object, and a trailer naming /Root; every stream's /Length (direct,
-// or an indirect integer) ending at "endstream". Outside stream data, every name is decoded (#xx)
-// and refused when it is one of JS, JavaScript, Launch, OpenAction, AA, SubmitForm, ImportData,
-// ResetForm, GoToR, GoToE, EmbeddedFile, EmbeddedFiles, RichMedia, XFA, AcroForm, Rendition,
-// Movie, Sound; a /URI is refused unless it is followed by a string holding a URL of one of the
-// allowed schemes (the link annotations the back end writes). An object stream (/Type /ObjStm)
-// or a cross-reference stream, neither of which the back end writes, is refused: names inside
-// compressed objects would go unchecked otherwise.
+// PDF: "%PDF-1.x" first and "%%EOF" last; startxref pointing either at a cross-reference table
+// whose used entries each point at an object and whose trailer names /Root, or at an object (a
+// cross-reference stream); every stream's /Length (direct, or an indirect integer) ending at
+// "endstream", its data skipped. Everywhere else every name is decoded (#xx) and refused when it
+// is one of JS, JavaScript, Launch, OpenAction, AA, SubmitForm, ImportData, ResetForm, GoToR, GoToE,
+// EmbeddedFile, EmbeddedFiles, RichMedia, XFA, AcroForm, Rendition, Movie, Sound; a /URI is refused
+// unless a string follows it holding a URL of one of the allowed schemes (the link annotations the
+// back end writes). The objects of an object stream (/Type /ObjStm: compressed objects, which newer
+// back ends write) are inflated (FlateDecode only, within a bound) and checked the same way; an
+// object stream compressed otherwise is refused.
 
 #include <optional>
 #include <string>
