@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "Support/PictureSamples.h"
 #include "Support/RenderSampleScene.h"
 #include "UI/Renderer.h"
 
@@ -234,30 +235,11 @@ TEST(PictureChecks, AnSVGMustBeAnSVGDocument) {
 
 // MARK: PDF
 
-// A PDF of the objects given (numbered from 1, the first the catalogue) with a correct xref table.
-std::string pdfOf(const std::vector<std::string>& objects) {
-    std::string pdf = "%PDF-1.5\n%\xB5\xED\xAE\xFB\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        std::string number = std::to_string(offset);
-        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 std::string pdfWithCatalogue(const std::string& extra, const std::vector<std::string>& more = {}) {
     std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R " + extra + " >>",
                                      "<< /Type /Pages /Kids [ ] /Count 0 >>"};
     objects.insert(objects.end(), more.begin(), more.end());
-    return pdfOf(objects);
+    return testing_support::pdfOf(objects);
 }
 
 std::string stream(const std::string& dictionary, const std::string& data) {
@@ -325,7 +307,7 @@ TEST(PictureChecks, APDFMustBeOne) {
         good.substr(0, good.find("xref")) + "%%EOF",  // no table
         lengthTooShort,
         xrefMoved,
-        pdfOf({"<< /Type /Catalog /Title (never closed >>"}),
+        testing_support::pdfOf({"<< /Type /Catalog /Title (never closed >>"}),
     };
     for (const std::string& pdf : refused) {
         EXPECT_EQ(kindOf(pdfFault(pdf, kSchemes)), Kind::malformed) << pdf;
