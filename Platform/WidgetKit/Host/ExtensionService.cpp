@@ -319,8 +319,9 @@ ExtensionResult decodedReplyMessage(std::string_view message) {
     }
     auto& checked = std::get<ExtensionReply>(reply);
     // The extension's own words reach the user's terminal: one line, nothing a terminal obeys.
-    if (checked.error)
+    if (checked.error) {
         return ExtensionFailure{foundation::terminalSafeText(*checked.error, kMaximumErrorText)};
+    }
     return std::move(checked);
 }
 

@@ -120,8 +120,9 @@ std::optional<PictureFault> pngFault(std::string_view bytes, int width, int heig
     for (std::size_t index = 0;; ++index) {
         if (bytes.size() - at < 12) return malformed("the PNG is cut short");
         const std::uint32_t length = bigEndian(bytes, at);
-        if (length > 0x7FFFFFFFU || length > bytes.size() - at - 12)
+        if (length > 0x7FFFFFFFU || length > bytes.size() - at - 12) {
             return malformed("a PNG chunk is cut short");
+        }
         const std::string_view type = bytes.substr(at + 4, 4);
         const std::string_view data = bytes.substr(at + 8, length);
         const auto crc = static_cast<std::uint32_t>(
@@ -289,8 +290,9 @@ class SVGReader {
     static std::optional<PictureFault> styleFault(std::string_view text, bool isStyle) {
         const std::string low = lowered(text);
         if (low.find("@import") != std::string::npos) return external("the SVG imports a style sheet");
-        if (isStyle && low.find('\\') != std::string::npos)
+        if (isStyle && low.find('\\') != std::string::npos) {
             return malformed("the SVG's style holds an escape");
+        }
         for (std::size_t found = low.find("url("); found != std::string::npos;
              found = low.find("url(", found + 4)) {
             std::size_t i = found + 4;
@@ -360,8 +362,9 @@ class SVGReader {
         const std::size_t colon = tag->find(':');
         const std::string prefix = colon == std::string_view::npos ? "" : std::string(tag->substr(0, colon));
         const auto space = scope.find(prefix);
-        if (!prefix.empty() && space == scope.end())
+        if (!prefix.empty() && space == scope.end()) {
             return malformed("an SVG element's prefix is not declared");
+        }
         const std::string_view local = localName(*tag);
         if (root && (local != "svg" || space == scope.end() || space->second != kSVGNamespace)) {
             return malformed("the root element is not an SVG");
@@ -382,8 +385,9 @@ class SVGReader {
         static constexpr std::array<std::string_view, 9> kActive{
             "script", "foreignObject", "iframe", "embed", "object", "audio", "video", "handler", "listener"};
         for (const std::string_view refused : kActive) {
-            if (equalsIgnoringCase(local, refused))
+            if (equalsIgnoringCase(local, refused)) {
                 return active("the SVG holds a <" + std::string(refused) + ">");
+            }
         }
         for (const Attribute& attribute : attributes) {
             const std::string attributeName = lowered(localName(attribute.name));
@@ -689,8 +693,9 @@ class PDFChecker {
             const Token count = lexer.next();
             const auto firstNumber = unsignedNumber(start.text);
             const auto entries = unsignedNumber(count.text);
-            if (!firstNumber || !entries || *entries > bytes_.size() / 20)
+            if (!firstNumber || !entries || *entries > bytes_.size() / 20) {
                 return malformed("the PDF's xref is broken");
+            }
             std::size_t at = count.end;
             while (at < bytes_.size() && isPDFSpace(bytes_[at])) ++at;
             for (std::uint64_t i = 0; i < *entries; ++i, at += 20) {
@@ -713,8 +718,9 @@ class PDFChecker {
             }
             lexer.moveTo(at);
         }
-        if (lexer.next().kind != Token::Kind::dictionaryStart)
+        if (lexer.next().kind != Token::Kind::dictionaryStart) {
             return malformed("the PDF's trailer is broken");
+        }
         for (Token token = lexer.next(); token.kind != Token::Kind::dictionaryEnd; token = lexer.next()) {
             if (token.kind == Token::Kind::end) return malformed("the PDF's trailer is broken");
             if (token.kind == Token::Kind::name && token.text == "Root") hasRoot_ = true;
@@ -834,15 +840,18 @@ class PDFChecker {
                 } else {
                     return malformed("a PDF stream does not start on a line of its own");
                 }
-                if (!hasLength || length > bytes.size() - start)
+                if (!hasLength || length > bytes.size() - start) {
                     return malformed("a PDF stream's length is wrong");
+                }
                 std::size_t after = start + length;
                 while (after < bytes.size() && isPDFSpace(bytes[after])) ++after;
-                if (!bytes.substr(after).starts_with("endstream"))
+                if (!bytes.substr(after).starts_with("endstream")) {
                     return malformed("a PDF stream's length is wrong");
+                }
                 if (objectStream) {
-                    if (!flate || otherFilter)
+                    if (!flate || otherFilter) {
                         return malformed("a PDF object stream is compressed unchecked");
+                    }
                     const auto objects = inflated(bytes.substr(start, length));
                     if (!objects) return malformed("a PDF object stream is corrupt");
                     if (auto fault = this->objects(*objects, false)) return fault;
@@ -877,8 +886,9 @@ bool isURLOfScheme(std::string_view url, const std::vector<std::string>& schemes
     for (std::size_t i = 0; i < scheme.size(); ++i) {
         const char c = scheme[i];
         const bool letter = c >= 'a' && c <= 'z';
-        if (!(letter || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))))
+        if (!(letter || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')))) {
             return false;
+        }
     }
     // RFC 3986's unreserved and reserved characters, and percent escapes; one fragment at most.
     constexpr std::string_view kAllowed =

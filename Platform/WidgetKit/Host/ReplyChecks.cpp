@@ -91,15 +91,17 @@ std::optional<WireFault> replyFault(const ExtensionReply& reply, const Extension
                                     const std::vector<std::string>& urlSchemes) {
     // URLs first: nothing of a reply that names another application's is shown or opened.
     for (const ReplyLink& link : reply.links) {
-        if (!isURLOfScheme(link.url, urlSchemes))
+        if (!isURLOfScheme(link.url, urlSchemes)) {
             return WireFault{"a link to a URL the widget does not declare"};
+        }
     }
     if (reply.widgetURL && !isURLOfScheme(*reply.widgetURL, urlSchemes)) {
         return WireFault{"a widget URL the widget does not declare"};
     }
     if (request.kind != ExtensionRequest::Kind::render) {
-        if (!reply.picture.empty() || reply.pixelWidth != 0)
+        if (!reply.picture.empty() || reply.pixelWidth != 0) {
             return WireFault{"a picture that was not asked for"};
+        }
         return std::nullopt;
     }
     return pictureFault(reply, request, urlSchemes);
