@@ -145,7 +145,8 @@ HealthWidget::Configuration HealthWidget::body() const {
 }
 
 widgetkit::WidgetBundleContent VexlaWidgets::body() const {
-    return widgetkit::WidgetBundleBuilder::buildBlock(HealthWidget());
+    // The application opens vexlamac: links; the widget's links and widget URL are all of them.
+    return widgetkit::WidgetBundleBuilder::buildBlock(HealthWidget()).declaringURLSchemes({"vexlamac"});
 }
 
 }  // namespace vexla

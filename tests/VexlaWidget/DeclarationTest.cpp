@@ -55,6 +55,8 @@ TEST(VexlaWidgets, TheBundleDeclaresOnlyTheHealthWidget) {
     ASSERT_EQ(content.widgets.size(), 1U);
     const widgetkit::HostedWidget& widget = content.widgets.front();
     EXPECT_EQ(widget.kind(), "VexlaHealth");
+    // Its links open the application, and nothing else.
+    EXPECT_EQ(content.urlSchemes, std::vector<std::string>{"vexlamac"});
     EXPECT_EQ(widget.displayNameKey(), "Mac Health");
     EXPECT_EQ(widget.descriptionKey(), HealthWidget::description);
     // Without a translation the key is the text shown.

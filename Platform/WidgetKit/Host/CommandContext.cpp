@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "WidgetKit/Host/ExtensionService.h"
+#include "WidgetKit/Host/ReplyChecks.h"
 
 namespace widgetkit {
 
@@ -28,8 +29,8 @@ CommandContext CommandContext::forCommand(std::string command) const {
 }
 
 std::unique_ptr<ExtensionSession> CommandContext::startExtension() const {
-    if (starter_) return starter_();
-    return inProcessExtension(bundle_, sandbox_);
+    // Every reply checked against its request and the bundle's URL schemes, whoever answers.
+    return checkedSession(starter_ ? starter_() : inProcessExtension(bundle_, sandbox_), bundle_.urlSchemes);
 }
 
 HostStatus CommandContext::usageError(std::string_view message) const {

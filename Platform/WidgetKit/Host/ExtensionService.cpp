@@ -17,6 +17,7 @@
 
 #include "Foundation/FileIO.h"
 #include "Foundation/LoadableModule.h"
+#include "Foundation/TerminalText.h"
 #include "Foundation/Unreachable.h"
 #include "Foundation/WriteAll.h"
 #include "UI/DrawingBackEnd.h"
@@ -322,7 +323,10 @@ ExtensionResult decodedReplyMessage(std::string_view message) {
         return ExtensionFailure{"the extension broke the protocol: " + fault->what};
     }
     auto& checked = std::get<ExtensionReply>(reply);
-    if (checked.error) return ExtensionFailure{*checked.error};
+    // The extension's own words reach the user's terminal: one line, nothing a terminal obeys.
+    if (checked.error) {
+        return ExtensionFailure{foundation::terminalSafeText(*checked.error, kMaximumErrorText)};
+    }
     return std::move(checked);
 }
 

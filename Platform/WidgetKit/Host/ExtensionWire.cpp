@@ -9,6 +9,7 @@
 
 #include "Foundation/JSONText.h"
 #include "Foundation/JSONWriter.h"
+#include "Foundation/TerminalText.h"
 #include "Foundation/UTF8.h"
 #include "Foundation/Unreachable.h"
 
@@ -459,7 +460,7 @@ std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std:
     auto widgetURL = reader.optionalText(*root, "widgetURL");
     if (reader.fault) return *reader.fault;
     reply.error = std::move(*error);
-    reply.sandbox = std::move(*sandbox);
+    reply.sandbox = foundation::terminalSafeText(*sandbox, kMaximumReplyText);
     reply.widgetURL = std::move(*widgetURL);
     if (*layout && !isOneJSONValue(**layout)) return WireFault{"the layout is not JSON"};
     reply.layout = std::move(*layout);
@@ -564,8 +565,13 @@ std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std:
             1) {
             return WireFault{"the check has no single verdict"};
         }
-        reply.check =
-            RecordCheck{std::move(*file), std::move(*readFailure), std::move(*fault), std::move(*record)};
+        // What a check found is printed: no character in it may steer the terminal.
+        const auto shown = [](const std::optional<std::string>& text) -> std::optional<std::string> {
+            if (!text) return std::nullopt;
+            return foundation::terminalSafeText(*text, kMaximumReplyText);
+        };
+        reply.check = RecordCheck{foundation::terminalSafeText(*file, kMaximumReplyText), shown(*readFailure),
+                                  shown(*fault), std::move(*record)};
     }
     reply.picture = std::string(payload);
     return reply;

@@ -26,6 +26,8 @@ inline constexpr std::size_t kMaximumMessagePayload = 64U << 20U;
 inline constexpr std::size_t kMaximumReplyEntries = 1024;
 inline constexpr std::size_t kMaximumReplyLinks = 1024;
 inline constexpr std::size_t kMaximumReplyText = 64U << 10U;  // an error, a URL, the sandbox
+// The longest error of the extension's the host shows, once made safe for a terminal.
+inline constexpr std::size_t kMaximumErrorText = 1024;
 // The largest picture in pixels on either side.
 inline constexpr int kMaximumPixelSide = 16384;
 
@@ -50,8 +52,8 @@ struct WireFault {
 
 std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, std::string_view payload);
 // A reply, checked: every member of the right type and within bounds, text valid UTF-8 without
-// control characters, entries' JSON one value each, a pixel picture exactly stride × height bytes
-// with a stride that holds the width.
+// C0 control characters (and the texts a check shows made safe for a terminal, see TerminalText.h), entries'
+// JSON one value each, a pixel picture exactly stride × height bytes with a stride that holds the width.
 std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std::string_view payload);
 
 }  // namespace widgetkit

@@ -106,14 +106,14 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
     return files;
 }
 
-// The processes of a user still running.
-std::vector<std::string> processesOf(uid_t uid) {
+// The processes still running the program at `binary` (the test's own copy of it).
+std::vector<std::string> processesRunning(const fs::path& binary) {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator("/proc")) {
-        struct stat status {};
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (stat(entry.path().c_str(), &status) == 0 && status.st_uid == uid) found.push_back(name);
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "exe", error) == binary) found.push_back(name);
     }
     return found;
 }
@@ -291,7 +291,7 @@ TEST_F(ExtensionConfinementTest, InjectedCodeIsRefusedEverythingAndTheCommandSti
         }
 
         EXPECT_EQ(contents(user_.home()), homeBefore) << c.why << ": the home is as it was, modes and all";
-        EXPECT_EQ(processesOf(user_.uid()), std::vector<std::string>{})
+        EXPECT_EQ(processesRunning(binary_), std::vector<std::string>{})
             << c.why << ": a process outlived the host";
         // The raw escapes reached the host's standard error cleaned.
         EXPECT_NE(run.err.find("hostile-escape: "), std::string::npos) << c.why;

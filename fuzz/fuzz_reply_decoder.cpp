@@ -1,0 +1,68 @@
+// Arbitrary bytes as an extension's reply message, read as the host reads one: the header's lengths,
+// the JSON and payload split, the reply's checks, then what it must be for each kind of request
+// (links of the declared schemes, the picture of the format and size asked). Nothing crashes, hangs
+// or grows without bound, and what passes holds what the checks promise.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Foundation/TerminalText.h"
+#include "Foundation/UTF8.h"
+#include "WidgetKit/Host/ExtensionWire.h"
+#include "WidgetKit/Host/PictureChecks.h"
+#include "WidgetKit/Host/ReplyChecks.h"
+
+namespace {
+
+const std::vector<std::string> kSchemes{"vexlamac"};
+
+widgetkit::ExtensionRequest render(widgetkit::PictureFormat format) {
+    widgetkit::ExtensionRequest request;
+    request.kind = widgetkit::ExtensionRequest::Kind::render;
+    widgetkit::DrawingRequest drawing;
+    drawing.format = format;
+    drawing.scale = 1;  // a small widget: 170 × 170 pixels
+    request.drawing = drawing;
+    return request;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view message(reinterpret_cast<const char*>(data), size);
+    const auto lengths = widgetkit::readMessageHeader(
+        message.substr(0, std::min(message.size(), widgetkit::kMessageHeaderSize)));
+    if (!lengths || message.size() != widgetkit::kMessageHeaderSize + lengths->json + lengths->payload)
+        return 0;
+    const std::string_view body = message.substr(widgetkit::kMessageHeaderSize);
+    const std::string_view payload = body.substr(lengths->json);
+
+    // The picture checks on whatever the payload is, whether or not the JSON is a reply.
+    (void)widgetkit::pngFault(payload, 170, 170);
+    (void)widgetkit::svgFault(payload);
+    (void)widgetkit::pdfFault(payload, kSchemes);
+
+    const auto decoded = widgetkit::decodedReply(body.substr(0, lengths->json), payload);
+    const auto* reply = std::get_if<widgetkit::ExtensionReply>(&decoded);
+    if (reply == nullptr) return 0;
+    if (reply->error) {
+        const std::string shown = foundation::terminalSafeText(*reply->error, widgetkit::kMaximumErrorText);
+        if (shown.size() > widgetkit::kMaximumErrorText || !foundation::isValidUTF8(shown)) __builtin_trap();
+    }
+    for (const auto format :
+         {widgetkit::PictureFormat::none, widgetkit::PictureFormat::png, widgetkit::PictureFormat::svg,
+          widgetkit::PictureFormat::pdf, widgetkit::PictureFormat::pixels}) {
+        if (widgetkit::replyFault(*reply, render(format), kSchemes)) continue;
+        // Taken: then every URL in it is one the widget declares.
+        for (const auto& link : reply->links) {
+            if (!widgetkit::isURLOfScheme(link.url, kSchemes)) __builtin_trap();
+        }
+        if (format == widgetkit::PictureFormat::png && widgetkit::pngFault(reply->picture, 170, 170)) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
