@@ -145,8 +145,7 @@ HealthWidget::Configuration HealthWidget::body() const {
 }
 
 widgetkit::WidgetBundleContent VexlaWidgets::body() const {
-    // The application opens vexlamac: links; the widget's links and widget URL are all of them.
-    return widgetkit::WidgetBundleBuilder::buildBlock(HealthWidget()).declaringURLSchemes({"vexlamac"});
+    return widgetkit::WidgetBundleBuilder::buildBlock(HealthWidget());
 }
 
 }  // namespace vexla

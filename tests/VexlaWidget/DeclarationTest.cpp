@@ -5,6 +5,7 @@
 
 #include "Foundation/LocalizedString.h"
 #include "VexlaWidget/VexlaWidget.h"
+#include "WidgetKit/BundleInfo.h"
 #include "WidgetKit/Host/HostJSON.h"
 #include "WidgetKit/WidgetEnvironment.h"
 
@@ -55,8 +56,8 @@ TEST(VexlaWidgets, TheBundleDeclaresOnlyTheHealthWidget) {
     ASSERT_EQ(content.widgets.size(), 1U);
     const widgetkit::HostedWidget& widget = content.widgets.front();
     EXPECT_EQ(widget.kind(), "VexlaHealth");
-    // Its links open the application, and nothing else.
-    EXPECT_EQ(content.urlSchemes, std::vector<std::string>{"vexlamac"});
+    // Its links open the application, and nothing else: the bundle's information list says so.
+    EXPECT_EQ(widgetkit::bundleURLSchemes(), std::vector<std::string>{"vexlamac"});
     EXPECT_EQ(widget.displayNameKey(), "Mac Health");
     EXPECT_EQ(widget.descriptionKey(), HealthWidget::description);
     // Without a translation the key is the text shown.

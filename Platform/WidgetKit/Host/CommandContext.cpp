@@ -1,7 +1,10 @@
 #include "WidgetKit/Host/CommandContext.h"
 
+#include <algorithm>
+
 #include <utility>
 
+#include "WidgetKit/BundleInfo.h"
 #include "WidgetKit/Host/ExtensionService.h"
 #include "WidgetKit/Host/ReplyChecks.h"
 
@@ -29,8 +32,13 @@ CommandContext CommandContext::forCommand(std::string command) const {
 }
 
 std::unique_ptr<ExtensionSession> CommandContext::startExtension() const {
-    // Every reply checked against its request and the bundle's URL schemes, whoever answers.
-    return checkedSession(starter_ ? starter_() : inProcessExtension(bundle_, sandbox_), bundle_.urlSchemes);
+    // Every reply checked against its request and the bundle's URL schemes (those its information
+    // list declares, and any its content adds), whoever answers.
+    std::vector<std::string> schemes = bundleURLSchemes();
+    for (const std::string& scheme : bundle_.urlSchemes) {
+        if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) schemes.push_back(scheme);
+    }
+    return checkedSession(starter_ ? starter_() : inProcessExtension(bundle_, sandbox_), std::move(schemes));
 }
 
 HostStatus CommandContext::usageError(std::string_view message) const {

@@ -1,5 +1,5 @@
-# cmake -DINPUT=<file.entitlements> -DOUTPUT=<source.cpp> -P SignedEntitlementsSource.cmake
-# Writes a source that defines the program's signed entitlements as the file's bytes.
+# cmake -DINPUT=<file> -DOUTPUT=<source.cpp> -DFUNCTION=<name> -P EmbeddedFileSource.cmake
+# Writes a source that defines `extern "C" const char* <name>(std::size_t* size)`, the file's bytes.
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" length)
 math(EXPR size "${length} / 2")
@@ -10,7 +10,7 @@ file(WRITE ${OUTPUT}.new
   "namespace {\n"
   "constexpr char kBytes[${size} + 1] = {${bytes} '\\0'};\n"
   "}  // namespace\n"
-  "extern \"C\" const char* widgetkit_signed_entitlements(std::size_t* size) {\n"
+  "extern \"C\" const char* ${FUNCTION}(std::size_t* size) {\n"
   "    *size = ${size};\n"
   "    return kBytes;\n"
   "}\n")
