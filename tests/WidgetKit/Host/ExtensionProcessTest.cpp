@@ -1,14 +1,18 @@
 // The host's side of the extension process: whatever a compromised extension sends, the host
 // refuses it with a message, reaps the child and stays unharmed.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <span>
 #include <string>
+#include <thread>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "Support/PictureSamples.h"
 #include "Support/TemporaryFolder.h"
@@ -253,4 +257,52 @@ TEST(ExtensionProcessTest, AnExtensionThatCannotStartIsAFailureNotACrash) {
     const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
 }
+// Whether a process is gone, or a zombie no one has reaped yet, within two seconds.
+bool endsSoon(pid_t pid) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && line.compare(close + 1, 3, " Z ") == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(ExtensionProcessTest, WhatTheExtensionStartedEndsWithItsSession) {
+    ASSERT_EQ(::setenv("HOSTILE_REPLY", "leave-child", 1), 0);
+    auto session = widgetkit::startChildExtension("vexla-widget", false, VEXLA_HOSTILE_EXTENSION);
+    const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
+    ::unsetenv("HOSTILE_REPLY");
+    ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
+    const std::string message = std::get<widgetkit::ExtensionFailure>(result).message;
+    ASSERT_TRUE(message.starts_with("child ")) << message;
+    const pid_t child = std::stoi(message.substr(6));
+    // In a session and process group of its own, not the host's.
+    EXPECT_EQ(::getsid(child), ::getpgid(child));
+    EXPECT_NE(::getsid(child), ::getsid(0));
+    session.reset();
+    EXPECT_TRUE(endsSoon(child)) << "the extension's child outlived its session";
+}
+
+TEST(ExtensionProcessTest, TheExtensionsMessagesReachTheHostCleanedAndBounded) {
+    ASSERT_EQ(::setenv("HOSTILE_REPLY", "stderr-flood", 1), 0);
+    std::vector<std::string> lines;
+    auto session = widgetkit::startChildExtension(
+        widgetkit::ExtensionProgram::named(VEXLA_HOSTILE_EXTENSION), "vexla-widget", false,
+        [&lines](std::string_view line) { lines.emplace_back(line); });
+    // The flood is far more than the pipe holds: the host reads it while it waits for the reply.
+    const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
+    ::unsetenv("HOSTILE_REPLY");
+    ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
+    EXPECT_EQ(std::get<widgetkit::ExtensionFailure>(result).message, "the provider gave no entry");
+    session.reset();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), static_cast<std::size_t>(widgetkit::ExtensionLog::kBurstLines) + 4);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find_first_of("\x1b\x07"), std::string::npos) << line;
+    EXPECT_NE(lines.back().find("dropped"), std::string::npos) << lines.back();
+}
+
 }  // namespace
