@@ -27,9 +27,8 @@ constexpr std::int64_t kScore = 86;
 ui::DisplayList iconDrawing() {
     const ui::Color glow = vexla::HealthGrade(kScore).color();
     const ui::AnyView icon =
-        ui::ZStack(ui::Alignment::center,
-                   {ui::AnyView(vexla::WidgetBackground(glow)),
-                    ui::AnyView(vexla::WidgetRing(kScore, 7)).padding(8)})
+        ui::ZStack(ui::Alignment::center, {ui::AnyView(vexla::WidgetBackground(glow)),
+                                           ui::AnyView(vexla::WidgetRing(kScore, 7)).padding(8)})
             .foregroundStyle(ui::Color::white())
             .environment(ui::ColorScheme::dark)
             .clipShape(ui::RoundedRectangle(14, ui::RoundedCornerStyle::continuous));
@@ -66,7 +65,8 @@ int main(int argc, char** argv) {
     } else if (argc == 3 && file.extension() == ".png") {
         const std::optional<int> side = pixels(arguments[2]);
         if (!side) return usage(program);
-        written = ui::writeRendering(drawing, ui::RenderOptions{.scale = *side / kSide}, ui::OutputFormat::png, file);
+        written = ui::writeRendering(drawing, ui::RenderOptions{.scale = *side / kSide},
+                                     ui::OutputFormat::png, file);
     } else {
         return usage(program);
     }

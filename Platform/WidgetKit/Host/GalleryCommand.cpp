@@ -159,7 +159,7 @@ std::optional<HostStatus> makeFolder(const CommandContext& context, const std::f
 
 CommandSyntax gallerySyntax() {
     const OptionSyntax outDir{
-        "out-dir", "DIR", {}, "the folder the pages and pictures go to (made when missing)"};
+        "out-dir", "DIR", {}, "the folder the pages and pictures go to (made when missing)", true};
     return {"gallery",
             "Write a static page, DIR/index.html, with every case of the widget in every size, appearance "
             "and rendering mode, its links live where the widget draws them; one page for every language "
