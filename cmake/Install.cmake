@@ -74,14 +74,20 @@ target_link_libraries(write-host-documents PRIVATE widgetkit-host)
 set(VEXLA_DOCUMENTS_DIR ${PROJECT_BINARY_DIR}/documents)
 set(VEXLA_MANUAL ${VEXLA_DOCUMENTS_DIR}/${VEXLA_PROGRAM}.1)
 set(VEXLA_COMPLETION ${VEXLA_DOCUMENTS_DIR}/${VEXLA_PROGRAM})
+# The sections the table knows nothing of, from data/manual; their paths name the prefix.
+set(VEXLA_MANUAL_SECTIONS FILES=${PROJECT_SOURCE_DIR}/data/manual/FILES
+                          ENVIRONMENT=${PROJECT_SOURCE_DIR}/data/manual/ENVIRONMENT
+                          EXAMPLES=${PROJECT_SOURCE_DIR}/data/manual/EXAMPLES)
+set(VEXLA_MANUAL_SOURCES ${PROJECT_SOURCE_DIR}/data/manual/FILES ${PROJECT_SOURCE_DIR}/data/manual/ENVIRONMENT
+                         ${PROJECT_SOURCE_DIR}/data/manual/EXAMPLES)
 add_custom_command(
   OUTPUT ${VEXLA_MANUAL}.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VEXLA_DOCUMENTS_DIR}
   COMMAND write-host-documents manual ${VEXLA_MANUAL} ${VEXLA_PROGRAM} ${PROJECT_VERSION} ${VEXLA_SUMMARY}
-          ${VEXLA_DESCRIPTION}
+          ${VEXLA_DESCRIPTION} ${CMAKE_INSTALL_PREFIX} ${VEXLA_MANUAL_SECTIONS}
   # Compressed without a name or time stamp, so that the same page gives the same bytes.
   COMMAND gzip -9nkf ${VEXLA_MANUAL}
-  DEPENDS write-host-documents
+  DEPENDS write-host-documents ${VEXLA_MANUAL_SOURCES}
   COMMENT "Writing the manual page"
   VERBATIM)
 add_custom_command(
@@ -92,7 +98,16 @@ add_custom_command(
   COMMENT "Writing the bash completion"
   VERBATIM)
 add_custom_target(host-documents ALL DEPENDS ${VEXLA_MANUAL}.gz ${VEXLA_COMPLETION})
-install(FILES ${VEXLA_MANUAL}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
+# Written again when installed, for the prefix it is installed under (/usr in the package), so that
+# its FILES name the files where they are.
+install(CODE "set(page \"${VEXLA_DOCUMENTS_DIR}/installed/${VEXLA_PROGRAM}.1\")
+  file(MAKE_DIRECTORY \"${VEXLA_DOCUMENTS_DIR}/installed\")
+  execute_process(COMMAND \"$<TARGET_FILE:write-host-documents>\" manual \"\${page}\" ${VEXLA_PROGRAM}
+                          \"${PROJECT_VERSION}\" \"${VEXLA_SUMMARY}\" \"${VEXLA_DESCRIPTION}\" \"\${CMAKE_INSTALL_PREFIX}\"
+                          ${VEXLA_MANUAL_SECTIONS} COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND gzip -9nkf \"\${page}\" COMMAND_ERROR_IS_FATAL ANY)
+  file(INSTALL \"\${page}.gz\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\")"
+  COMPONENT runtime)
 install(FILES ${VEXLA_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         COMPONENT runtime)
 

@@ -8,6 +8,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Vexla)
 set(CPACK_PACKAGE_CONTACT "Vexla developers <developers@vexla.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed for /usr under a staging folder (DESTDIR), so that what is written at install time (the
+# manual page) names /usr, not the staging folder.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 # Stripped without keeping the debug information: the package carries none.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

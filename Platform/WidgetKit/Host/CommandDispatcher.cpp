@@ -37,7 +37,8 @@ HostStatus printHelp(const CommandContext& context, const ParsedArguments& argum
 // `help [COMMAND]` read as `[COMMAND] --help`, so that it needs no more than --help does; a COMMAND
 // that is none is a usage error, as it is in front of --help.
 ParsedCommandLine helpAsOption(ParsedArguments parsed) {
-    if (parsed.command != kHelpCommand) return parsed;
+    // `help --help` is help's own.
+    if (parsed.command != kHelpCommand || (parsed.help && parsed.operands.empty())) return parsed;
     std::string command = parsed.operands.empty() ? std::string() : parsed.operands.front();
     if (!command.empty() && commandNamed(command) == nullptr) {
         std::vector<std::string_view> names;

@@ -186,8 +186,18 @@ std::size_t editDistance(std::string_view from, std::string_view to) {
 }
 
 std::optional<std::string_view> closestName(std::string_view word, std::span<const std::string_view> names) {
-    // A slip of a key or two: one edit in a short word, two from five letters on. Failing that, the
-    // one name the word begins (from three letters, so that a guess is never a wild one).
+    // 1. The one name the word begins, from three letters on (so that a guess is never a wild one).
+    std::optional<std::string_view> begun;
+    std::size_t begunCount = 0;
+    for (const std::string_view name : names) {
+        if (word.size() >= 3 && name.starts_with(word)) {
+            begun = name;
+            ++begunCount;
+        }
+    }
+    if (begunCount == 1) return begun;
+    // 2. Else a slip of a key or two: one edit in a short word, two from five letters on; the first
+    //    of equally near names.
     const std::size_t allowed = word.size() >= 5 ? 2 : 1;
     std::optional<std::string_view> best;
     std::size_t bestDistance = allowed + 1;
@@ -196,13 +206,6 @@ std::optional<std::string_view> closestName(std::string_view word, std::span<con
         if (distance < bestDistance) {
             best = name;
             bestDistance = distance;
-        }
-    }
-    if (best || word.size() < 3) return best;
-    for (const std::string_view name : names) {
-        if (name.starts_with(word)) {
-            if (best) return std::nullopt;  // which of two would be a guess
-            best = name;
         }
     }
     return best;

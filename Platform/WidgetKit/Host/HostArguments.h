@@ -78,9 +78,9 @@ std::string optionSynopsis(const OptionSyntax& option);
 // that turn one word into the other.
 std::size_t editDistance(std::string_view from, std::string_view to);
 
-// The name among `names` a mistyped `word` most likely meant: the nearest within a small edit
-// distance (the first of equals), else the only name that begins with the word; absent when none
-// is near enough.
+// The name among `names` a mistyped `word` most likely meant: the only name that begins with the word
+// (of three letters or more), else the nearest within a small edit distance (the first of equals);
+// absent when none is near enough.
 std::optional<std::string_view> closestName(std::string_view word, std::span<const std::string_view> names);
 
 // One command's usage line after "Usage: ": the program, the command, its required options, then
