@@ -39,7 +39,7 @@ confined process of its own.")
 # The program, and the modules it loads on demand in lib/vexla-widget beside bin (not the multiarch
 # folder: the program finds them from its own location, whatever the prefix).
 install(TARGETS vexla-widget RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-foreach(module IN ITEMS ui-drawing-module widgetkit-session-module widgetkit-desktop-module)
+foreach(module IN ITEMS ui-drawing-module widgetkit-session-module widgetkit-desktop-module widgetkit-font-caches-module)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION lib/${VEXLA_PROGRAM} COMPONENT runtime)
   endif()
@@ -47,7 +47,7 @@ endforeach()
 # An install that strips also drops what a distribution's package leaves out of its binaries: the
 # compilers' identification (.comment) and the .note section.
 set(runtime_binaries ${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:vexla-widget>)
-foreach(module IN ITEMS ui-drawing-module widgetkit-session-module widgetkit-desktop-module)
+foreach(module IN ITEMS ui-drawing-module widgetkit-session-module widgetkit-desktop-module widgetkit-font-caches-module)
   if(TARGET ${module})
     list(APPEND runtime_binaries lib/${VEXLA_PROGRAM}/$<TARGET_FILE_NAME:${module}>)
   endif()

@@ -14,6 +14,7 @@
 #include "WidgetKit/Host/CommandDispatcher.h"
 #include "WidgetKit/Host/ExtensionProcess.h"
 #include "WidgetKit/Host/ExtensionService.h"
+#include "WidgetKit/Host/FontCaches.h"
 #include "WidgetKit/Host/HostInputs.h"
 #include "WidgetKit/Host/HostOutput.h"
 #include "WidgetKit/Host/OutputLinks.h"
@@ -71,6 +72,9 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
         if (!told->exchange(true)) {
             if (const auto note = missingEntitlementsNote()) output->error(program + ": " + *note + '\n');
         }
+        // The confined extension cannot write the caches of fonts the user added: the host does.
+        if (const auto failure = refreshUserFontCaches(program))
+            output->error(program + ": " + *failure + '\n');
         return startChildExtension(program, requireSandbox);
     });
 }
