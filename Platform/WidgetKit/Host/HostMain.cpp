@@ -73,8 +73,9 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
             if (const auto note = missingEntitlementsNote()) output->error(program + ": " + *note + '\n');
         }
         // The confined extension cannot write the caches of fonts the user added: the host does.
-        if (const auto failure = refreshUserFontCaches(program))
+        if (const auto failure = refreshUserFontCaches(program)) {
             output->error(program + ": " + *failure + '\n');
+        }
         return startChildExtension(program, requireSandbox);
     });
 }
