@@ -220,7 +220,7 @@ class ThrowawayUser : public ::testing::Test {
     static void TearDownTestSuite() {
         if (!name_.empty()) {
             const std::string command = "userdel " + name_ + " >/dev/null 2>&1";
-            static_cast<void>(std::system(command.c_str()));
+            EXPECT_EQ(std::system(command.c_str()), 0) << command;
         }
         home_.reset();
         binFolder_.reset();
@@ -246,10 +246,10 @@ class ThrowawayUser : public ::testing::Test {
     }
     static void chownTree(const std::filesystem::path& root) {
         const Identity who = identity();
-        ::chown(root.c_str(), who.uid, who.gid);
+        EXPECT_EQ(::chown(root.c_str(), who.uid, who.gid), 0) << root;
         std::error_code error;
         for (const auto& item : std::filesystem::recursive_directory_iterator(root, error)) {
-            ::chown(item.path().c_str(), who.uid, who.gid);
+            EXPECT_EQ(::chown(item.path().c_str(), who.uid, who.gid), 0) << item.path();
         }
     }
 

@@ -170,9 +170,9 @@ class DesktopWindowTest : public ::testing::Test {
     }
 
     void chownTree(const fs::path& root) const {
-        ::lchown(root.c_str(), user_.uid(), user_.gid());
+        EXPECT_EQ(::lchown(root.c_str(), user_.uid(), user_.gid()), 0) << root;
         for (const auto& item : fs::recursive_directory_iterator(root)) {
-            ::lchown(item.path().c_str(), user_.uid(), user_.gid());
+            EXPECT_EQ(::lchown(item.path().c_str(), user_.uid(), user_.gid()), 0) << item.path();
         }
     }
 

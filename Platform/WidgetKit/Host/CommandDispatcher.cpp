@@ -1,5 +1,6 @@
 #include "WidgetKit/Host/CommandDispatcher.h"
 
+#include <string>
 #include <vector>
 
 #include "WidgetKit/Host/Commands.h"
@@ -18,6 +19,41 @@ const Command* commandNamed(std::string_view name) {
     return nullptr;
 }
 
+constexpr std::string_view kHelpCommand = "help";
+
+CommandSyntax helpSyntax() {
+    return {kHelpCommand,
+            "Print the commands, or one command's usage and options (the same as COMMAND --help).",
+            {},
+            {{"COMMAND", "the command to explain"}}};
+}
+
+HostStatus printHelp(const CommandContext& context, const ParsedArguments& arguments) {
+    const std::string command = arguments.operands.empty() ? std::string() : arguments.operands.front();
+    return context.print(
+        usageText(context.programName(), hostCommandSyntaxes(), hostGlobalOptions(), command));
+}
+
+// `help [COMMAND]` read as `[COMMAND] --help`, so that it needs no more than --help does; a COMMAND
+// that is none is a usage error, as it is in front of --help.
+ParsedCommandLine helpAsOption(ParsedArguments parsed) {
+    // `help --help` is help's own.
+    if (parsed.command != kHelpCommand || (parsed.help && parsed.operands.empty())) return parsed;
+    std::string command = parsed.operands.empty() ? std::string() : parsed.operands.front();
+    if (!command.empty() && commandNamed(command) == nullptr) {
+        std::vector<std::string_view> names;
+        for (const Command& known : hostCommands()) names.push_back(known.syntax.name);
+        const std::optional<std::string_view> closest = closestName(command, names);
+        return UsageError{"unknown command '" + command + "'" +
+                              (closest ? "; did you mean '" + std::string(*closest) + "'?" : std::string()),
+                          {}};
+    }
+    parsed.command = std::move(command);
+    parsed.operands.clear();
+    parsed.help = true;
+    return parsed;
+}
+
 }  // namespace
 
 std::span<const Command> hostCommands() {
@@ -33,6 +69,7 @@ std::span<const Command> hostCommands() {
         {reloadSyntax(), &requestReload},
         {checkSyntax(), &checkRecordFile},
         {gallerySyntax(), &writeGallery, &checkGalleryUsage},
+        {helpSyntax(), &printHelp},
     };
     return table;
 }
@@ -52,7 +89,9 @@ std::span<const OptionSyntax> hostGlobalOptions() {
 }
 
 ParsedCommandLine parseCommandLine(std::span<const std::string> arguments) {
-    return parseHostArguments(arguments, hostCommandSyntaxes(), hostGlobalOptions());
+    ParsedCommandLine parsed = parseHostArguments(arguments, hostCommandSyntaxes(), hostGlobalOptions());
+    if (auto* command = std::get_if<ParsedArguments>(&parsed)) return helpAsOption(std::move(*command));
+    return parsed;
 }
 
 HostStatus checkCommandUsage(const CommandContext& context, const ParsedArguments& command) {

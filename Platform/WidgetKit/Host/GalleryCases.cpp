@@ -22,6 +22,11 @@ bool fitForFileName(std::string_view id) {
 
 }  // namespace
 
+std::filesystem::path installedDataFolder(const std::filesystem::path& executableFolder,
+                                          std::string_view programName) {
+    return (executableFolder.parent_path() / "share" / std::filesystem::path(programName)).lexically_normal();
+}
+
 std::variant<std::vector<GalleryCase>, std::string> galleryCasesFrom(std::string_view json) {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -51,12 +56,10 @@ std::variant<std::vector<GalleryCase>, std::string> galleryCasesFrom(std::string
     return cases;
 }
 
-std::optional<std::filesystem::path> bundleGalleryFile() {
-    const auto folder = executableFolder();
-    if (!folder) return std::nullopt;
+std::optional<std::filesystem::path> galleryFileIn(const std::filesystem::path& folder) {
     std::error_code error;
     std::optional<std::filesystem::path> found;
-    for (auto item = std::filesystem::directory_iterator(*folder, error);
+    for (auto item = std::filesystem::directory_iterator(folder, error);
          !error && item != std::filesystem::directory_iterator(); item.increment(error)) {
         const std::string name = item->path().filename().string();
         if (name.size() > kGallerySuffix.size() && name.ends_with(kGallerySuffix)) {
@@ -67,10 +70,19 @@ std::optional<std::filesystem::path> bundleGalleryFile() {
     return found;
 }
 
+std::optional<std::filesystem::path> bundleGalleryFile() {
+    const auto executable = executablePath();
+    if (!executable) return std::nullopt;
+    if (auto beside = galleryFileIn(executable->parent_path())) return beside;
+    return galleryFileIn(installedDataFolder(executable->parent_path(), executable->filename().string()));
+}
+
 std::variant<std::vector<GalleryCase>, std::string> bundleGalleryCases() {
     const std::optional<std::filesystem::path> file = bundleGalleryFile();
     if (!file) {
-        return std::string("the bundle ships no gallery file (one *.gallery.json beside the executable)");
+        return std::string(
+            "the bundle ships no gallery file (one *.gallery.json beside the executable or in "
+            "<prefix>/share/<program>/)");
     }
     std::error_code error;
     const std::optional<std::string> text = foundation::readWholeFile(*file, error);

@@ -23,8 +23,16 @@ struct GalleryCase {
 // unique and fit for file names. The reason when the text is not such a file.
 std::variant<std::vector<GalleryCase>, std::string> galleryCasesFrom(std::string_view json);
 
-// The bundle's gallery file: the one "*.gallery.json" beside the executable, as its entitlements
-// travel.
+// Where an installed program keeps its data: <executableFolder>/../share/<programName>/, the data
+// folder of the prefix whose bin/ holds the executable.
+std::filesystem::path installedDataFolder(const std::filesystem::path& executableFolder,
+                                          std::string_view programName);
+
+// The one "*.gallery.json" in `folder`; absent when there is none, or more than one.
+std::optional<std::filesystem::path> galleryFileIn(const std::filesystem::path& folder);
+
+// The bundle's gallery file: the one beside the executable (a build tree), else the one in its
+// installed data folder.
 std::optional<std::filesystem::path> bundleGalleryFile();
 
 // The cases of the bundle's gallery file, or why there are none.

@@ -162,7 +162,7 @@ HostResult<foundation::OpenedFolder> madeFolder(const CommandContext& context,
 
 CommandSyntax gallerySyntax() {
     const OptionSyntax outDir{
-        "out-dir", "DIR", {}, "the folder the pages and pictures go to (made when missing)"};
+        "out-dir", "DIR", {}, "the folder the pages and pictures go to (made when missing)", true};
     return {"gallery",
             "Write a static page, DIR/index.html, with every case of the widget in every size, appearance "
             "and rendering mode, its links live where the widget draws them; one page for every language "

@@ -1,6 +1,7 @@
 #include "WidgetKit/Host/HostArguments.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace widgetkit {
 
@@ -30,6 +31,25 @@ std::string joined(const std::vector<std::string_view>& words, std::string_view 
         text += word;
     }
     return text;
+}
+
+// The option names a mistyped option may have meant: the command's, the global ones, help and version.
+std::vector<std::string_view> optionNames(const CommandSyntax* command,
+                                          std::span<const OptionSyntax> globalOptions) {
+    std::vector<std::string_view> names;
+    if (command != nullptr) {
+        for (const OptionSyntax& option : command->options) names.push_back(option.name);
+    }
+    for (const OptionSyntax& option : globalOptions) names.push_back(option.name);
+    names.insert(names.end(), {"help", "version"});
+    return names;
+}
+
+// "; did you mean 'X'?" for the closest name, or nothing.
+std::string didYouMean(std::string_view word, const std::vector<std::string_view>& names,
+                       std::string_view prefix) {
+    const std::optional<std::string_view> closest = closestName(word, names);
+    return closest ? "; did you mean '" + std::string(prefix) + std::string(*closest) + "'?" : std::string();
 }
 
 // "NAME  help", the help starting in one column while the names leave room for it.
@@ -73,7 +93,9 @@ std::optional<UsageError> readWord(const std::string& argument, std::span<const 
     const auto found = std::find_if(commands.begin(), commands.end(),
                                     [&](const CommandSyntax& syntax) { return syntax.name == argument; });
     if (found == commands.end()) {
-        return UsageError{"unknown command '" + argument + "'", {}};
+        std::vector<std::string_view> names;
+        for (const CommandSyntax& syntax : commands) names.push_back(syntax.name);
+        return UsageError{"unknown command '" + argument + "'" + didYouMean(argument, names, ""), {}};
     }
     command = &*found;
     parsed.command = argument;
@@ -108,8 +130,10 @@ std::optional<UsageError> readOption(std::span<const std::string> arguments, std
     const CommandSyntax noCommand{};
     const OptionSyntax* option = findOption(key, command != nullptr ? *command : noCommand, globalOptions);
     if (option == nullptr) {
-        return UsageError{command != nullptr ? "unknown option '--" + key + "' for '" + parsed.command + "'"
-                                             : "unknown option '--" + key + "'",
+        const std::string suggestion = didYouMean(key, optionNames(command, globalOptions), "--");
+        return UsageError{command != nullptr
+                              ? "unknown option '--" + key + "' for '" + parsed.command + "'" + suggestion
+                              : "unknown option '--" + key + "'" + suggestion,
                           parsed.command};
     }
     if (parsed.values.contains(key) || parsed.flags.contains(key)) {
@@ -138,6 +162,54 @@ std::optional<UsageError> readOption(std::span<const std::string> arguments, std
 }
 
 }  // namespace
+
+std::size_t editDistance(std::string_view from, std::string_view to) {
+    // Optimal string alignment: insertions, deletions, substitutions and swaps of two neighbours,
+    // each costing one; three rows of the table are enough.
+    std::vector<std::size_t> before(to.size() + 1);
+    std::vector<std::size_t> previous(to.size() + 1);
+    std::vector<std::size_t> current(to.size() + 1);
+    std::iota(previous.begin(), previous.end(), std::size_t{0});
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t substitution = previous[j - 1] + (from[i - 1] == to[j - 1] ? 0 : 1);
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1, substitution});
+            if (i > 1 && j > 1 && from[i - 1] == to[j - 2] && from[i - 2] == to[j - 1]) {
+                current[j] = std::min(current[j], before[j - 2] + 1);
+            }
+        }
+        std::swap(before, previous);
+        std::swap(previous, current);
+    }
+    return previous[to.size()];
+}
+
+std::optional<std::string_view> closestName(std::string_view word, std::span<const std::string_view> names) {
+    // 1. The one name the word begins, from three letters on (so that a guess is never a wild one).
+    std::optional<std::string_view> begun;
+    std::size_t begunCount = 0;
+    for (const std::string_view name : names) {
+        if (word.size() >= 3 && name.starts_with(word)) {
+            begun = name;
+            ++begunCount;
+        }
+    }
+    if (begunCount == 1) return begun;
+    // 2. Else a slip of a key or two: one edit in a short word, two from five letters on; the first
+    //    of equally near names.
+    const std::size_t allowed = word.size() >= 5 ? 2 : 1;
+    std::optional<std::string_view> best;
+    std::size_t bestDistance = allowed + 1;
+    for (const std::string_view name : names) {
+        const std::size_t distance = editDistance(word, name);
+        if (distance < bestDistance) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
 
 std::optional<std::string> ParsedArguments::value(std::string_view name) const {
     const auto found = values.find(name);
@@ -233,8 +305,8 @@ std::string usageText(std::string_view programName, std::span<const CommandSynta
     }
     text += "\nOptions for every command:\n";
     std::vector<OptionSyntax> options(globalOptions.begin(), globalOptions.end());
-    options.push_back({"help", {}, {}, "this text, or a command's with COMMAND --help"});
     appendOptions(text, options);
+    text += helpLine("    --help, -h", "this text, or a command's with COMMAND --help or help COMMAND", 32);
     text += helpLine("    --version", "the program's version", 32);
     text += helpLine("    --", "ends the options: every argument after it is an operand", 32);
     return text;

@@ -74,6 +74,15 @@ std::string usageText(std::string_view programName, std::span<const CommandSynta
 // `--name VALUE`, with the choices for the value when there are any: `--family small|medium`.
 std::string optionSynopsis(const OptionSyntax& option);
 
+// The number of single-character edits (insertion, deletion, substitution, or a swap of two neighbours)
+// that turn one word into the other.
+std::size_t editDistance(std::string_view from, std::string_view to);
+
+// The name among `names` a mistyped `word` most likely meant: the only name that begins with the word
+// (of three letters or more), else the nearest within a small edit distance (the first of equals);
+// absent when none is near enough.
+std::optional<std::string_view> closestName(std::string_view word, std::span<const std::string_view> names);
+
 // One command's usage line after "Usage: ": the program, the command, its required options, then
 // "[options]" when it has others, then its operands (`[FILE]` when optional):
 // `vexla-widget render --out FILE [options]`.

@@ -101,7 +101,45 @@ std::string valueCompletion(const OptionSyntax& option) {
     return "COMPREPLY=()";
 }
 
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 }  // namespace
+
+std::vector<ManualEntry> manualEntriesFrom(std::string_view source, std::string_view prefix) {
+    std::vector<ManualEntry> entries;
+    std::vector<std::string> lines;
+    const auto finish = [&] {
+        if (lines.empty()) return;
+        ManualEntry entry;
+        if (lines.size() > 1) entry.tag = lines.front();
+        for (std::size_t i = lines.size() > 1 ? 1 : 0; i < lines.size(); ++i) {
+            if (!entry.text.empty()) entry.text += ' ';
+            entry.text += lines[i];
+        }
+        entries.push_back(std::move(entry));
+        lines.clear();
+    };
+    std::size_t start = 0;
+    while (start <= source.size()) {
+        const std::size_t end = std::min(source.find('\n', start), source.size());
+        std::string_view line = source.substr(start, end - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        start = end + 1;
+        if (line.starts_with('#')) continue;
+        if (line.find_first_not_of(" \t") == std::string_view::npos) {
+            finish();
+        } else {
+            lines.push_back(replaced(std::string(line), "@prefix@", prefix));
+        }
+    }
+    finish();
+    return entries;
+}
 
 std::string manualPage(const ProgramDescription& program, std::span<const CommandSyntax> commands,
                        std::span<const OptionSyntax> globalOptions) {
@@ -144,10 +182,13 @@ std::string manualPage(const ProgramDescription& program, std::span<const Comman
     page += taggedParagraph(".B 1", "a runtime failure, its cause on standard error");
     page += taggedParagraph(".B 2", "a usage error, with the command's help to read on standard error");
 
-    page += ".SH FILES\n";
-    page += taggedParagraph("\\fIprefix\\fR/share/" + name + "/*.entitlements",
-                            "the confinement the widget's extension enters before it reads anything of the "
-                            "user's, when none lies beside the executable");
+    for (const ManualSection& section : program.sections) {
+        page += ".SH \"" + literal(section.title) + "\"\n";
+        for (const ManualEntry& entry : section.entries) {
+            page += entry.tag.empty() ? ".PP\n" + textLine(entry.text)
+                                      : taggedParagraph("\\fB" + literal(entry.tag) + "\\fR", entry.text);
+        }
+    }
     return page;
 }
 
@@ -171,6 +212,13 @@ std::string bashCompletion(std::string_view programName, std::span<const Command
         if (!alternatives.empty()) alternatives += '|';
         alternatives += option;
     }
+    // A COMMAND operand (`help COMMAND`) is completed with the commands, any other with files.
+    const auto operandCompletion = [&](const CommandSyntax& command) {
+        if (command.operands.front().name == "COMMAND") {
+            return "COMPREPLY=($(compgen -W \"" + words(commandNames) + "\" -- \"$cur\"))";
+        }
+        return function + "_files -f";
+    };
     std::vector<std::string> general = optionWords(globalOptions);
     general.emplace_back("--help");
 
@@ -231,7 +279,8 @@ std::string bashCompletion(std::string_view programName, std::span<const Command
         "        case $command in\n";
     for (const CommandSyntax& command : commands) {
         if (!command.operands.empty()) {
-            script += "            " + std::string(command.name) + ") " + function + "_files -f ;;\n";
+            script +=
+                "            " + std::string(command.name) + ") " + operandCompletion(command) + " ;;\n";
         }
     }
     script +=
@@ -273,7 +322,7 @@ std::string bashCompletion(std::string_view programName, std::span<const Command
     script += "    case $command in\n";
     for (const CommandSyntax& command : commands) {
         if (!command.operands.empty()) {
-            script += "        " + std::string(command.name) + ") " + function + "_files -f ;;\n";
+            script += "        " + std::string(command.name) + ") " + operandCompletion(command) + " ;;\n";
         }
     }
     script +=

@@ -14,6 +14,7 @@
 #include "WidgetKit/Host/CommandDispatcher.h"
 #include "WidgetKit/Host/ExtensionProcess.h"
 #include "WidgetKit/Host/ExtensionService.h"
+#include "WidgetKit/Host/FontCaches.h"
 #include "WidgetKit/Host/HostInputs.h"
 #include "WidgetKit/Host/HostOutput.h"
 #include "WidgetKit/Host/OutputLinks.h"
@@ -67,6 +68,10 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
     return base.with(std::move(inputs), [program, requireSandbox, told, output, extension] {
         if (!told->exchange(true)) {
             if (const auto note = missingSandboxNote()) output->error(program + ": " + *note + '\n');
+        }
+        // The confined extension cannot write the caches of fonts the user added: the host does.
+        if (const auto failure = refreshUserFontCaches(program)) {
+            output->error(program + ": " + *failure + '\n');
         }
         return startChildExtension(extension, program, requireSandbox, [output](std::string_view line) {
             output->error(std::string(line) + '\n');

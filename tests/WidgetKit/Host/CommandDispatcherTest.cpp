@@ -193,6 +193,8 @@ TEST(Host, UsageErrorsExitWithTwoAndSayWhy) {
         {"snapshot", "--family", "large"},
         {"timeline", "--bogus"},
         {"describe", "--kind", "Missing"},
+        {"help", "frobnicate"},
+        {"help", "timeline", "describe"},
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
@@ -225,6 +227,18 @@ TEST(Host, HelpGoesToStandardOutput) {
         EXPECT_EQ(outcome.status, HostStatus::success);
         EXPECT_NE(outcome.out.find("Usage: host"), std::string::npos);
         EXPECT_NE(outcome.out.find("timeline"), std::string::npos);
+    }
+    // `help [COMMAND]` prints what `[COMMAND] --help` prints.
+    const std::pair<std::vector<std::string>, std::vector<std::string>> same[] = {
+        {{"help"}, {"--help"}},
+        {{"help", "timeline"}, {"timeline", "--help"}},
+        {{"help", "help"}, {"help", "--help"}},
+    };
+    for (const auto& [asCommand, asOption] : same) {
+        const Outcome command = runHost(asCommand, CountWidget<Behaviour::normal>{});
+        EXPECT_EQ(command.status, HostStatus::success);
+        EXPECT_EQ(command.out, runHost(asOption, CountWidget<Behaviour::normal>{}).out);
+        EXPECT_EQ(command.err, "");
     }
 }
 

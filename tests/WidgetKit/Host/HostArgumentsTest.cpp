@@ -130,6 +130,49 @@ TEST(HostArguments, UsageErrorsNameTheProblem) {
     }
 }
 
+// A slip of a key in a command or an option gets the name it most likely meant; a word that is
+// near nothing gets no guess.
+TEST(HostArguments, MistypedNamesGetASuggestion) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"rendr"}, "unknown command 'rendr'; did you mean 'render'?"},
+        {{"snpashot"}, "unknown command 'snpashot'; did you mean 'snapshot'?"},
+        {{"descr"}, "unknown command 'descr'; did you mean 'describe'?"},
+        {{"snapshot", "--famly", "small"},
+         "unknown option '--famly' for 'snapshot'; did you mean '--family'?"},
+        {{"snapshot", "--previwe"}, "did you mean '--preview'?"},
+        {{"snapshot", "--requre-sandbox"}, "did you mean '--require-sandbox'?"},
+        {{"snapshot", "--hepl"}, "did you mean '--help'?"},
+        {{"--verison", "describe"}, "unknown option '--verison'; did you mean '--version'?"},
+        {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"describe", "--family", "small"}, "unknown option '--family' for 'describe'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const auto result = parse(arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(result));
+        const std::string& said = std::get<UsageError>(result).message;
+        EXPECT_NE(said.find(message), std::string::npos) << said;
+        if (message.find("did you mean") == std::string::npos) {
+            EXPECT_EQ(said.find("did you mean"), std::string::npos) << said;
+        }
+    }
+}
+
+TEST(HostArguments, ClosestNameIsNearOrTheOnlyOneBegun) {
+    const std::vector<std::string_view> names{"render", "reload", "run", "check", "click", "describe"};
+    const std::pair<std::string_view, std::optional<std::string_view>> cases[] = {
+        {"rendr", "render"},  {"relaod", "reload"}, {"rnu", "run"},        {"chekc", "check"},
+        {"desc", "describe"}, {"cl", std::nullopt}, {"re", std::nullopt},  {"zzzzzz", std::nullopt},
+        {"", std::nullopt},   {"ren", "render"},    {"xyz", std::nullopt},
+    };
+    for (const auto& [word, expected] : cases) {
+        EXPECT_EQ(closestName(word, names), expected) << word;
+    }
+    EXPECT_EQ(editDistance("kitten", "sitting"), 3U);
+    EXPECT_EQ(editDistance("ab", "ba"), 1U);
+    EXPECT_EQ(editDistance("", "abc"), 3U);
+}
+
 // A usage error names the command it was made in, so that the message can point to its own help;
 // one before any command names none.
 TEST(HostArguments, UsageErrorsNameTheCommandWhoseHelpApplies) {

@@ -72,9 +72,46 @@ TEST(HostManualPage, FormatsCleanlyAndShowsWhatHelpShows) {
     for (const OptionSyntax& option : hostGlobalOptions()) {
         EXPECT_NE(text.find(optionSynopsis(option)), std::string::npos) << option.name;
     }
-    for (const char* part : {"--help, -h", "--version", "EXIT STATUS", "share/vexla-widget/*.entitlements"}) {
+    for (const char* part : {"--help, -h", "--version", "EXIT STATUS"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
+}
+
+// The sections from data/manual: tagged and plain paragraphs, the prefix filled in, in the order
+// given, formatted without a warning.
+TEST(HostManualPage, AddsTheSectionsItIsGiven) {
+    const std::vector<ManualEntry> files = manualEntriesFrom(
+        "# a comment\n@prefix@/share/p/states.json\nThe states\ndrawn.\n\n\nOne line alone.\r\n", "/opt/p");
+    ASSERT_EQ(files.size(), 2U);
+    EXPECT_EQ(files[0].tag, "/opt/p/share/p/states.json");
+    EXPECT_EQ(files[0].text, "The states drawn.");
+    EXPECT_EQ(files[1].tag, "");
+    EXPECT_EQ(files[1].text, "One line alone.");
+    EXPECT_TRUE(manualEntriesFrom("# only comments\n\n", "/usr").empty());
+
+    ProgramDescription program{kProgram, "1", "s", "d"};
+    program.sections = {{"FILES", files},
+                        {"EXAMPLES", {{"vexla-widget help render", "One command's help."}}}};
+    const std::string page = manualPage(program, hostCommandSyntaxes(), hostGlobalOptions());
+    const std::size_t filesAt =
+        page.find(".SH \"FILES\"\n.TP\n\\fB/opt/p/share/p/states.json\\fR\nThe states drawn.\n");
+    const std::size_t plainAt = page.find(".PP\nOne line alone.\n");
+    const std::size_t examplesAt = page.find(".SH \"EXAMPLES\"\n.TP\n\\fBvexla\\-widget help render\\fR\n");
+    EXPECT_NE(filesAt, std::string::npos) << page;
+    EXPECT_LT(filesAt, plainAt);
+    EXPECT_LT(plainAt, examplesAt);
+    EXPECT_NE(examplesAt, std::string::npos) << page;
+    EXPECT_LT(page.find(".SH \"EXIT STATUS\""), filesAt);
+
+    if (::access("/usr/bin/man", X_OK) != 0) return;
+    const TemporaryFolder folder("manual-test");
+    write(folder.path() / "p.1", page);
+    hardening::ProgramOptions options;
+    options.environment = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8", "MANWIDTH=100"};
+    const auto formatted = hardening::runProgram(
+        {"/usr/bin/man", "--warnings", "-E", "UTF-8", "-l", (folder.path() / "p.1").string()}, options);
+    EXPECT_TRUE(formatted.exitedWith(0)) << formatted.err;
+    EXPECT_EQ(formatted.err, "");
 }
 
 // Text that roff would take for requests or escapes stays text.
@@ -148,6 +185,8 @@ TEST_F(HostBashCompletion, OffersWhatTheTableAllows) {
         {{"vexla-widget", "check", "--", "pic"}, {"picture.png", "pictures"}},
         {{"vexla-widget", "render", "--kind", "x"}, {}},
         {{"vexla-widget", "describe", ""}, {}},
+        // help's operand is a command.
+        {{"vexla-widget", "help", "ren"}, {"render"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));

@@ -11,6 +11,7 @@
 #include "WidgetKit/Host/Desktop/DesktopColorScheme.h"
 #include "WidgetKit/Host/Desktop/DesktopMainLoop.h"
 #include "WidgetKit/Host/Desktop/DesktopProgram.h"
+#include "WidgetKit/Host/Desktop/DisplayFailure.h"
 #include "WidgetKit/Host/Desktop/WidgetWindow.h"
 #include "WidgetKit/Host/Session/HostBusName.h"
 #include "WidgetKit/Host/Session/URLOpener.h"
@@ -36,7 +37,7 @@ int primaryMonitorScale() {
 std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const DesktopShowHandlers& handlers) {
     // 1. The display and the application, registered so that `reload` reaches it.
     if (!gtk_init_check(nullptr, nullptr)) {
-        return "cannot open a display: set DISPLAY or WAYLAND_DISPLAY";
+        return displayOpenFailure(displayNamesFromEnvironment());
     }
     const std::string& program = setup.loop.program;
     setDesktopProgramName(program);
