@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -71,6 +73,12 @@ class ChildExtension final : public ExtensionSession {
         return result;
     }
 
+    // Wakes a receive() waiting on another thread; the event stays set, so later ones fail too.
+    void cancel() override {
+        const std::uint64_t one = 1;
+        static_cast<void>(::write(cancelled_.get(), &one, sizeof one));
+    }
+
   private:
     void start(const std::string& programName, bool requireSandbox, const std::string& executable) {
         std::array<int, 2> ends{-1, -1};
@@ -122,10 +130,12 @@ class ChildExtension final : public ExtensionSession {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return "the extension did not answer in time";
-            pollfd ready{socket_.get(), POLLIN, 0};
-            const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+            std::array<pollfd, 2> ready{pollfd{socket_.get(), POLLIN, 0},
+                                        pollfd{cancelled_.get(), POLLIN, 0}};
+            const int polled = ::poll(ready.data(), ready.size(), static_cast<int>(left.count()));
             if (polled < 0 && errno == EINTR) continue;
             if (polled == 0) return "the extension did not answer in time";
+            if (ready[1].revents != 0) return "the extension was given up: the host is ending";
             const ssize_t got = ::read(socket_.get(), into.data() + start + done, length - done);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (got < 0) return "cannot read the extension's reply: " + systemReason(errno);
@@ -192,6 +202,8 @@ class ChildExtension final : public ExtensionSession {
     }
 
     foundation::FileDescriptor socket_;
+    // Set by cancel(), from any thread; watched beside the socket while a reply is awaited.
+    const foundation::FileDescriptor cancelled_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     pid_t pid_ = -1;
     std::optional<std::string> broken_;
 };
