@@ -139,14 +139,15 @@ void FolderWatch::readEvents() {
                 // A folder may be several components at once (a link to one above it).
                 for (std::size_t component = 0; component < target.watches.size(); ++component) {
                     if (target.watches[component] != event->wd) continue;
-                    if (gone) {
+                    const bool own = component + 1 == target.chain.size();
+                    // Above the folder, only the next component matters: it came, went, was
+                    // replaced (by a link, say) or changed its permissions.
+                    const bool nextComponent =
+                        !own && name == target.chain[component + 1].filename().native();
+                    if (gone || nextComponent) {
                         rearm = true;
-                    } else if (component + 1 == target.chain.size()) {
+                    } else if (own) {
                         changed[index] = true;
-                    } else if (name == target.chain[component + 1].filename().native()) {
-                        // Above the folder, only the next component matters: it came, went, was
-                        // replaced (by a link, say) or changed its permissions.
-                        rearm = true;
                     }
                 }
             }
