@@ -47,9 +47,12 @@ asan() {
 
 tsan() {
   configure "$base/tsan" -DVEXLA_TSAN=ON
-  cmake --build "$base/tsan" -j"$jobs" --target VexlaWidgetTests
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    "$base/tsan/tests/VexlaWidgetTests" --gtest_filter='Concurrency*'
+  cmake --build "$base/tsan" -j"$jobs" --target VexlaWidgetTests WidgetKitTests
+  # The concurrency tests of each layer: the provider's, and the host loop's pass thread.
+  for tests in VexlaWidgetTests WidgetKitTests; do
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+      "$base/tsan/tests/$tests" --gtest_filter='Concurrency*'
+  done
 }
 
 fuzz() {

@@ -39,6 +39,8 @@ DesktopLoopHandlers desktopLoopHandlers(const CommandContext& context, TimelineP
         // the pass's extension; every other reason asks for new timelines.
         const bool fresh = reason != kReloadDateReason || passes.reloadDue(now);
         const std::optional<HostStatus> status = fresh ? passes.reload(now) : passes.refresh(now);
+        // Given up as the host ends: nothing was shown, nothing to say.
+        if (passes.cancelled()) return DesktopPassOutcome{true, std::nullopt};
         if (fresh) context.note(passStatusLine(now, reason, passes, folders));
         if (status) {
             ended = status;
@@ -46,7 +48,8 @@ DesktopLoopHandlers desktopLoopHandlers(const CommandContext& context, TimelineP
         }
         return DesktopPassOutcome{false, passes.wakeDate(now)};
     };
-    return {pass, [&context](const std::string& message) { context.note(message); }};
+    return {pass, [&context](const std::string& message) { context.note(message); },
+            [&passes] { passes.cancel(); }};
 }
 
 HostStatus runDesktopLoop(const CommandContext& context, TimelinePasses& passes,

@@ -21,7 +21,8 @@ DesktopLoopSetup desktopLoopSetup(const CommandContext& context, std::vector<std
 // The host's side of a loop over `passes`: a pass for every reason the loop gives (new timelines,
 // or at the reload date only a later entry of the current ones when no reload is due yet), one
 // status line per new pass on the error stream (`folders`: see passStatusLine). A pass that ends
-// the host leaves its status in `ended` and ends the loop. `passes` and `ended` outlive the loop.
+// the host leaves its status in `ended` and ends the loop; the loop's end cancels `passes`, which
+// are used by one thread at a time. `passes` and `ended` outlive the loop.
 DesktopLoopHandlers desktopLoopHandlers(const CommandContext& context, TimelinePasses& passes,
                                         std::vector<std::filesystem::path> folders,
                                         std::optional<HostStatus>& ended);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -89,6 +91,13 @@ class ChildExtension final : public ExtensionSession {
             return fail(failure->message);
         }
         return result;
+    }
+
+    // Wakes a receive() waiting on another thread; the event stays set, so later ones fail too.
+    void cancel() override {
+        const std::uint64_t one = 1;
+        // A full counter (never in practice) is set already.
+        if (::write(cancelled_.get(), &one, sizeof one) < 0) return;
     }
 
   private:
@@ -173,11 +182,13 @@ class ChildExtension final : public ExtensionSession {
         while (done < length) {
             const int left = millisecondsLeft(deadline);
             if (left <= 0) return "the extension did not answer in time";
-            std::array<pollfd, 2> ready{pollfd{socket_.get(), POLLIN, 0}, pollfd{errors_.get(), POLLIN, 0}};
-            const int polled = ::poll(ready.data(), errors_.valid() ? 2 : 1, left);
+            std::array<pollfd, 3> ready{pollfd{socket_.get(), POLLIN, 0}, pollfd{cancelled_.get(), POLLIN, 0},
+                                        pollfd{errors_.get(), POLLIN, 0}};
+            const int polled = ::poll(ready.data(), ready.size(), left);
             if (polled < 0 && errno == EINTR) continue;
             if (polled == 0) return "the extension did not answer in time";
-            if (errors_.valid() && ready[1].revents != 0) relayErrors();
+            if (ready[1].revents != 0) return "the extension was given up: the host is ending";
+            if (errors_.valid() && ready[2].revents != 0) relayErrors();
             if (ready[0].revents == 0) continue;
             const ssize_t got = ::read(socket_.get(), into.data() + start + done, length - done);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -268,6 +279,8 @@ class ChildExtension final : public ExtensionSession {
     foundation::FileDescriptor socket_;
     foundation::FileDescriptor errors_;
     ExtensionLog log_;
+    // Set by cancel(), from any thread; watched beside the socket while a reply is awaited.
+    const foundation::FileDescriptor cancelled_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     pid_t pid_ = -1;
     std::optional<std::string> broken_;
 };

@@ -29,6 +29,11 @@ class ExtensionSession {
 
     // A reply that passed every check, or why there is none. Never throws.
     virtual ExtensionResult ask(const ExtensionRequest& request) = 0;
+
+    // Gives the session up from any thread: a request waiting for its reply fails at once, and so
+    // does every later one. A session whose requests run in the host's own process (tests) cannot
+    // cut one short and lets it finish.
+    virtual void cancel() {}
 };
 
 // Starts a session: a confined child process in the product, the bundle in this process in tests.

@@ -1,6 +1,8 @@
 #include "WidgetKit/Host/ReplyChecks.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <variant>
 
@@ -66,13 +68,25 @@ class CheckedSession final : public ExtensionSession {
         if (reply == nullptr) return result;
         if (const std::optional<WireFault> fault = replyFault(*reply, request, urlSchemes_)) {
             broken_ = std::string(kProtocolFailure) + fault->what;
-            session_.reset();  // the extension ends with its session
+            std::unique_ptr<ExtensionSession> ended;
+            {
+                const std::lock_guard<std::mutex> hold(swap_);
+                ended = std::move(session_);
+            }
+            ended.reset();  // the extension ends with its session
             return ExtensionFailure{*broken_};
         }
         return result;
     }
 
+    // From any thread, while ask() may be waiting on the session.
+    void cancel() override {
+        const std::lock_guard<std::mutex> hold(swap_);
+        if (session_) session_->cancel();
+    }
+
   private:
+    std::mutex swap_;  // guards session_ against cancel() while ask() ends it
     std::unique_ptr<ExtensionSession> session_;
     std::vector<std::string> urlSchemes_;
     std::optional<std::string> broken_;

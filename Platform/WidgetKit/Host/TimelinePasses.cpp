@@ -30,6 +30,8 @@ TimelinePasses::TimelinePasses(const CommandContext& context, const HostedWidget
       once_(once) {}
 
 std::optional<HostStatus> TimelinePasses::failed(const std::string& message, const foundation::Date& now) {
+    // A pass given up because the host ends is no failure to report.
+    if (cancelled()) return std::nullopt;
     const HostStatus status = context_.runtimeError(message);
     summary_ = message;
     if (once_ || message == kSandboxRequiredFailure) return status;
@@ -40,8 +42,21 @@ std::optional<HostStatus> TimelinePasses::failed(const std::string& message, con
 
 std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
     // The previous pass's extension ends before the next starts: one confined process at a time.
-    session_.reset();
-    session_ = context_.startExtension();
+    // It ends outside the lock, which cancel() must never wait on for a child's grace.
+    std::unique_ptr<ExtensionSession> previous;
+    {
+        const std::lock_guard lock(sessionLock_);
+        previous = std::move(session_);
+    }
+    previous.reset();
+    if (cancelled()) return std::nullopt;
+    std::unique_ptr<ExtensionSession> fresh = context_.startExtension();
+    {
+        const std::lock_guard lock(sessionLock_);
+        session_ = std::move(fresh);
+        // A cancel() that came while the extension started found no session to give up.
+        if (cancelled()) session_->cancel();
+    }
     summary_.clear();
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         ExtensionRequest request;
@@ -67,7 +82,14 @@ std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
     return std::nullopt;
 }
 
+void TimelinePasses::cancel() {
+    const std::lock_guard lock(sessionLock_);
+    cancelled_ = true;
+    if (session_) session_->cancel();
+}
+
 std::optional<HostStatus> TimelinePasses::refresh(const foundation::Date& now) {
+    if (cancelled()) return std::nullopt;
     if (!session_) return reload(now);
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         const Timeline& timeline = timelines_[i];

@@ -5,9 +5,11 @@
 // same extension then draws later entries of those timelines, until the next pass replaces it. So
 // a folder made after one pass is seen by the next: each extension is confined afresh.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -60,6 +62,11 @@ class TimelinePasses {
     [[nodiscard]] std::optional<foundation::Date> wakeDate(const foundation::Date& now) const;
     [[nodiscard]] bool reloadDue(const foundation::Date& now) const;
 
+    // Ends the host's passes from any thread, while one may be running on another: the extension
+    // it waits for is given up, and no pass asks anything any more (each ends at once, quietly).
+    void cancel();
+    [[nodiscard]] bool cancelled() const { return cancelled_.load(); }
+
     // What the last pass showed, for the status line: "a snapshot" / "the empty state" per
     // instance, or why there is nothing.
     [[nodiscard]] std::string lastPassSummary() const { return summary_; }
@@ -83,7 +90,10 @@ class TimelinePasses {
     std::vector<Timeline> timelines_;
     Present present_;
     bool once_;
+    // Replaced only by the thread that runs the passes; cancel() reaches it under the lock.
     std::unique_ptr<ExtensionSession> session_;
+    std::mutex sessionLock_;
+    std::atomic<bool> cancelled_ = false;
     std::string summary_;
 };
 

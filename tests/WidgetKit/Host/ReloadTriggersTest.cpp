@@ -265,5 +265,79 @@ TEST_F(FolderWatchTest, AFolderDeletedAndMadeAgainIsWatchedAgain) {
     EXPECT_EQ(recorded.reloads, std::vector<std::string>(3, reason()));
 }
 
+TEST_F(FolderWatchTest, TheWatchFollowsAFolderSwappedForALinkAndBack) {
+    // Each swap of a component for a link to another folder, or back, is itself a change; a write to
+    // widget.json after it, wherever the chain now leads, is one more.
+    using Swap = std::function<void(const fs::path& home, const fs::path& folder)>;
+    const auto replaceByLink = [](const fs::path& at, const fs::path& target, const fs::path& kept) {
+        fs::rename(at, kept);
+        fs::create_directory_symlink(target, at);
+    };
+    const auto replaceLinkByFolder = [](const fs::path& at, const fs::path& kept) {
+        fs::remove(at);
+        fs::rename(kept, at);
+    };
+    const auto retarget = [](const fs::path& at, const fs::path& target) {
+        // As a program swaps a link in place: a new link renamed over the old one.
+        const fs::path staged = at.parent_path() / ".link.tmp";
+        fs::create_directory_symlink(target, staged);
+        fs::rename(staged, at);
+    };
+    const struct {
+        const char* why;
+        std::vector<Swap> swaps;  // each followed by a write to widget.json through the chain
+    } cases[] = {
+        {"the data folder: link in, link out",
+         {[&](const fs::path& home, const fs::path& folder) {
+              replaceByLink(folder, home / "elsewhere" / "Vexla", home / "kept");
+          },
+          [&](const fs::path& home, const fs::path& folder) { replaceLinkByFolder(folder, home / "kept"); },
+          [&](const fs::path& home, const fs::path& folder) {
+              replaceByLink(folder, home / "elsewhere" / "Vexla", home / "kept");
+          }}},
+        {"the data folder's link moved to another target and back",
+         {[&](const fs::path& home, const fs::path& folder) {
+              replaceByLink(folder, home / "elsewhere" / "Vexla", home / "kept");
+          },
+          [&](const fs::path& home, const fs::path& folder) { retarget(folder, home / "kept"); },
+          [&](const fs::path& home, const fs::path& folder) {
+              retarget(folder, home / "elsewhere" / "Vexla");
+          }}},
+        {"a folder above it: link in, link out",
+         {[&](const fs::path& home, const fs::path& folder) {
+              replaceByLink(folder.parent_path(), home / "elsewhere", home / "kept");
+          },
+          [&](const fs::path& home, const fs::path& folder) {
+              replaceLinkByFolder(folder.parent_path(), home / "kept");
+          }}},
+    };
+    for (const auto& c : cases) {
+        recorded = {};
+        fs::remove_all(home() / "Library");
+        fs::remove_all(home() / "elsewhere");
+        fs::remove_all(home() / "kept");
+        fs::create_directories(folder());
+        fs::create_directories(home() / "elsewhere" / "Vexla");
+        write(folder() / "widget.json", "{}");
+        write(home() / "elsewhere" / "Vexla" / "widget.json", "{}");
+        watch();
+        std::size_t expected = 0;
+        for (std::size_t step = 0; step < c.swaps.size(); ++step) {
+            c.swaps[step](home(), folder());
+            ++expected;
+            EXPECT_TRUE(iterateUntil([&] { return recorded.reloads.size() == expected; }, kDeadline))
+                << c.why << ": swap " << step;
+            iterateFor(kQuiet);
+            write(folder() / "widget.json", "{\"step\":" + std::to_string(step) + "}");
+            ++expected;
+            EXPECT_TRUE(iterateUntil([&] { return recorded.reloads.size() == expected; }, kDeadline))
+                << c.why << ": the write after swap " << step;
+            iterateFor(kQuiet);
+        }
+        EXPECT_EQ(recorded.reloads, std::vector<std::string>(expected, reason())) << c.why;
+        stopWatching();
+    }
+}
+
 }  // namespace
 }  // namespace widgetkit

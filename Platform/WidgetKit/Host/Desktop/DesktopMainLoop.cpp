@@ -17,7 +17,7 @@ struct GObjectRelease {
 }  // namespace
 
 void runDesktopMainLoop(const DesktopLoopSetup& setup, const DesktopLoopHandlers& handlers,
-                        GApplication* application) {
+                        GApplication* application, const std::function<void(PassThread&)>& running) {
     std::unique_ptr<GApplication, GObjectRelease> own;
     if (application == nullptr) {
         own.reset(g_application_new(hostApplicationID(setup.program).c_str(), G_APPLICATION_DEFAULT_FLAGS));
@@ -30,23 +30,26 @@ void runDesktopMainLoop(const DesktopLoopSetup& setup, const DesktopLoopHandlers
         }
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    bool ended = false;
-    std::unique_ptr<ReloadTriggers> triggers;
-    const auto pass = [&](const std::string& reason) {
-        const DesktopPassOutcome outcome = handlers.pass(reason);
-        if (outcome.endsLoop) {
-            ended = true;
-            g_main_loop_quit(loop);
-            return;
-        }
-        if (triggers) triggers->reloadAt(outcome.wakeAt);
-    };
-    triggers = std::make_unique<ReloadTriggers>(
-        setup.watched, setup.home, application,
-        ReloadHandlers{[&](const std::string& reason) { pass(reason); }, [&] { g_main_loop_quit(loop); }});
-    pass("start");
-    if (!ended) g_main_loop_run(loop);
-    triggers.reset();
+    {
+        std::unique_ptr<ReloadTriggers> triggers;
+        PassThread passes(handlers.pass, [&](const DesktopPassOutcome& outcome) {
+            if (outcome.endsLoop) {
+                g_main_loop_quit(loop);
+            } else if (triggers) {
+                triggers->reloadAt(outcome.wakeAt);
+            }
+        });
+        triggers = std::make_unique<ReloadTriggers>(
+            setup.watched, setup.home, application,
+            ReloadHandlers{[&](const std::string& reason) { passes.request(reason); },
+                           [&] { g_main_loop_quit(loop); }});
+        if (running) running(passes);
+        passes.request("start");
+        g_main_loop_run(loop);
+        // A pass still waiting for its extension ends now rather than at the reply's deadline.
+        if (handlers.cancel) handlers.cancel();
+        triggers.reset();
+    }
     g_main_loop_unref(loop);
 }
 

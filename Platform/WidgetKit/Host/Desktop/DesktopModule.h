@@ -38,12 +38,18 @@ struct DesktopPassOutcome {
     std::optional<foundation::Date> wakeAt;
 };
 
-// The host's side of the loop, called from it, never re-entered.
+// The host's side of the loop. Passes run on a thread of their own, one at a time, so that an
+// extension that is slow or hung never holds up the loop: the windows keep drawing, `reload` is
+// answered, signals are heard. Triggers that come while a pass runs fold into one pass after it.
 struct DesktopLoopHandlers {
     // A pass, the first with reason "start"; then one per trigger ("the reload date", "SIGHUP"...).
+    // Called on the pass thread, never two at once.
     std::function<DesktopPassOutcome(const std::string& reason)> pass;
-    // One line on the error stream that ends nothing.
+    // One line on the error stream that ends nothing; from either thread.
     std::function<void(const std::string& message)> note;
+    // The loop ends (a signal, or a pass said so): called from the loop's thread while a pass may
+    // still be running, which must then end promptly and ask for nothing more. Optional.
+    std::function<void()> cancel;
 };
 
 // How a window draws its instance.
@@ -67,7 +73,8 @@ struct DesktopShowSetup {
     std::optional<ui::ColorScheme> colorScheme;   // absent: the desktop's, followed
 };
 
-// Puts a drawn entry into window `window`.
+// Puts a drawn entry into window `window`; callable from the pass thread (the window shows it from
+// the loop).
 using WindowPresenter = std::function<void(std::size_t window, WindowContent content)>;
 
 struct DesktopShowHandlers {
@@ -76,9 +83,10 @@ struct DesktopShowHandlers {
     // what is drawn goes.
     std::function<void(const WindowDrawing& drawing, WindowPresenter present)> start;
     // The desktop's colour scheme changed (only when the command line fixes none): every window
-    // draws again in it.
+    // draws again in it. On the pass thread, between passes.
     std::function<void(ui::ColorScheme scheme)> colorSchemeChanged;
-    // The monitor of window `window` changed its scale (only when the command line fixes none).
+    // The monitor of window `window` changed its scale (only when the command line fixes none). On
+    // the pass thread, between passes.
     std::function<void(std::size_t window, double scale)> scaleChanged;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "WidgetKit/Host/Desktop/DesktopMainLoop.h"
 #include "WidgetKit/Host/Desktop/DesktopProgram.h"
 #include "WidgetKit/Host/Desktop/DisplayFailure.h"
+#include "WidgetKit/Host/Desktop/MainLoopSource.h"
+#include "WidgetKit/Host/Desktop/PassThread.h"
 #include "WidgetKit/Host/Desktop/WidgetWindow.h"
 #include "WidgetKit/Host/Session/HostBusName.h"
 #include "WidgetKit/Host/Session/URLOpener.h"
@@ -31,6 +34,41 @@ int primaryMonitorScale() {
     if (monitor == nullptr && display != nullptr) monitor = gdk_display_get_monitor(display, 0);
     return monitor == nullptr ? 1 : std::max(1, gdk_monitor_get_scale_factor(monitor));
 }
+
+// What the pass thread draws for the windows, handed to the main loop, which alone may touch them.
+// Only the latest picture of each window counts: one drawn over before it was shown is dropped.
+class WindowMailbox {
+  public:
+    WindowMailbox(std::size_t windows, std::function<void(std::size_t window, WindowContent content)> show)
+        : latest_(windows), show_(std::move(show)), woken_([this] { deliver(); }) {}
+
+    // From any thread.
+    void post(std::size_t window, WindowContent content) {
+        {
+            const std::lock_guard lock(lock_);
+            if (window >= latest_.size()) return;
+            latest_[window] = std::move(content);
+        }
+        woken_.wake();
+    }
+
+  private:
+    void deliver() {
+        std::vector<std::optional<WindowContent>> latest(latest_.size());
+        {
+            const std::lock_guard lock(lock_);
+            latest.swap(latest_);
+        }
+        for (std::size_t window = 0; window < latest.size(); ++window) {
+            if (latest[window]) show_(window, std::move(*latest[window]));
+        }
+    }
+
+    std::mutex lock_;
+    std::vector<std::optional<WindowContent>> latest_;
+    std::function<void(std::size_t, WindowContent)> show_;
+    MainLoopWakeup woken_;
+};
 
 }  // namespace
 
@@ -53,9 +91,12 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
 
     // 2. The drawing the windows start with: the monitor's scale and the desktop's scheme unless the
     //    command line fixes them; changes to either are passed on once the windows are drawn.
+    //    Both are passed to the host on the pass thread, between passes.
     bool started = false;
+    PassThread* passes = nullptr;
     DesktopColorScheme desktopScheme([&](ui::ColorScheme scheme) {
-        if (!setup.colorScheme && started) handlers.colorSchemeChanged(scheme);
+        if (setup.colorScheme || !started || passes == nullptr) return;
+        passes->post([&handlers, scheme] { handlers.colorSchemeChanged(scheme); });
     });
     const WindowDrawing drawing{setup.scale.value_or(primaryMonitorScale()),
                                 setup.colorScheme.value_or(desktopScheme.current())};
@@ -80,18 +121,25 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
                 }
             },
             [&, i] {
-                if (setup.scale || !started) return;
-                handlers.scaleChanged(i, windows[i]->monitorScale());
+                if (setup.scale || !started || passes == nullptr) return;
+                const double scale = windows[i]->monitorScale();
+                passes->post([&handlers, i, scale] { handlers.scaleChanged(i, scale); });
             }};
         windows.push_back(std::make_unique<WidgetWindow>(application.get(), options, windowHandlers));
     }
-    handlers.start(drawing, [&windows](std::size_t window, WindowContent content) {
-        windows.at(window)->show(std::move(content));
+    auto mailbox = std::make_unique<WindowMailbox>(
+        windows.size(),
+        [&windows](std::size_t window, WindowContent content) { windows[window]->show(std::move(content)); });
+    handlers.start(drawing, [box = mailbox.get()](std::size_t window, WindowContent content) {
+        box->post(window, std::move(content));
     });
     started = true;
 
     // 4. The loop, until a pass ends it, or SIGINT or SIGTERM.
-    runDesktopMainLoop(setup.loop, handlers.loop, G_APPLICATION(application.get()));
+    runDesktopMainLoop(setup.loop, handlers.loop, G_APPLICATION(application.get()),
+                       [&passes](PassThread& running) { passes = &running; });
+    passes = nullptr;
+    mailbox.reset();
     windows.clear();
     g_application_release(G_APPLICATION(application.get()));
     return std::nullopt;

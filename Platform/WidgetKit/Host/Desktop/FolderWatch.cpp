@@ -8,7 +8,10 @@
 #include <system_error>
 #include <utility>
 
+#include <set>
+
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace widgetkit {
@@ -34,17 +37,14 @@ std::filesystem::path normalised(const std::filesystem::path& path) {
     return absolute;
 }
 
-// `folder`, then its parents up to `home` when it lies inside it; alone otherwise.
-std::vector<std::filesystem::path> chainUpTo(const std::filesystem::path& folder,
-                                             const std::filesystem::path& home) {
-    std::vector<std::filesystem::path> chain{folder};
+// The parents of `folder` from `home` down, then `folder`, when it lies inside `home`; alone otherwise.
+std::vector<std::filesystem::path> chainFrom(const std::filesystem::path& home,
+                                             const std::filesystem::path& folder) {
     const std::filesystem::path relative = folder.lexically_relative(home);
-    if (relative.empty() || relative == "." || *relative.begin() == "..") return chain;
-    std::filesystem::path parent = folder;
-    while (parent != home && parent.has_relative_path()) {
-        parent = parent.parent_path();
-        chain.push_back(parent);
-    }
+    if (relative.empty() || *relative.begin() == "..") return {folder};
+    std::vector<std::filesystem::path> chain{home};
+    if (relative == ".") return chain;
+    for (const std::filesystem::path& component : relative) chain.push_back(chain.back() / component);
     return chain;
 }
 
@@ -60,7 +60,7 @@ FolderWatch::FolderWatch(const std::vector<std::filesystem::path>& folders, cons
     : changed_(std::move(changed)), inotify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     const std::filesystem::path top = normalised(home);
     for (const std::filesystem::path& folder : folders) {
-        targets_.push_back({chainUpTo(normalised(folder), top)});
+        targets_.push_back({chainFrom(top, normalised(folder)), {}, std::nullopt});
     }
     if (inotify_ < 0) return;
     source_ = readableSource(inotify_, &FolderWatch::readable, this);
@@ -75,40 +75,40 @@ FolderWatch::~FolderWatch() {
 }
 
 void FolderWatch::arm(bool report) {
-    std::vector<int> before;
-    for (const Target& target : targets_) {
-        if (target.watch >= 0) before.push_back(target.watch);
-    }
+    std::set<int> before;
+    for (const Target& target : targets_) before.insert(target.watches.begin(), target.watches.end());
     for (Target& target : targets_) {
         if (armTarget(target) && report) noteChange(target);
     }
+    std::set<int> kept;
+    for (const Target& target : targets_) kept.insert(target.watches.begin(), target.watches.end());
     for (const int watch : before) {
-        const bool kept =
-            std::any_of(targets_.begin(), targets_.end(), [&](const Target& t) { return t.watch == watch; });
         // A folder that is gone has lost its watch already; removing it again only fails.
-        if (!kept) inotify_rm_watch(inotify_, watch);
+        if (!kept.contains(watch)) inotify_rm_watch(inotify_, watch);
     }
 }
 
 bool FolderWatch::armTarget(Target& target) {
-    const int before = target.watch;
-    const bool ownBefore = before >= 0 && target.watched == 0;
+    const std::optional<Identity> before = target.identity;
     for (int attempt = 0; attempt < kArmAttempts; ++attempt) {
-        target.watch = -1;
-        target.watched = 0;
-        for (std::size_t index = 0; index < target.chain.size(); ++index) {
-            const int watch = inotify_add_watch(inotify_, target.chain[index].c_str(), kWatchMask);
-            if (watch >= 0) {
-                target.watch = watch;
-                target.watched = index;
-                break;
-            }
+        // From the top down, so that a folder made below one just watched tells that one. Adding a
+        // watch follows a link: its target is what is watched, and holds the next component.
+        target.watches.clear();
+        for (const std::filesystem::path& component : target.chain) {
+            const int watch = inotify_add_watch(inotify_, component.c_str(), kWatchMask);
+            if (watch < 0) break;
+            target.watches.push_back(watch);
         }
-        // A folder made below the watched one before its watch was in place sent it no event.
-        if (target.watch < 0 || target.watched == 0 || !isDirectory(target.chain[target.watched - 1])) break;
+        // A folder made below the last watched one before its watch was in place sent it no event.
+        const std::size_t watched = target.watches.size();
+        if (watched == target.chain.size() || watched == 0 || !isDirectory(target.chain[watched])) break;
     }
-    const bool ownNow = target.watch >= 0 && target.watched == 0;
-    return ownBefore != ownNow || (ownNow && before != target.watch);
+    target.identity = std::nullopt;
+    struct stat status {};
+    if (target.watches.size() == target.chain.size() && stat(target.chain.back().c_str(), &status) == 0) {
+        target.identity = Identity{status.st_dev, status.st_ino};
+    }
+    return before != target.identity;
 }
 
 void FolderWatch::readEvents() {
@@ -133,16 +133,22 @@ void FolderWatch::readEvents() {
                 continue;
             }
             const std::string_view name(event->name, event->len == 0 ? 0 : strnlen(event->name, event->len));
+            const bool gone = (event->mask & kFolderGone) != 0;
             for (std::size_t index = 0; index < targets_.size(); ++index) {
                 const Target& target = targets_[index];
-                if (target.watch != event->wd) continue;
-                // Below a parent, only the next folder down matters: it came (or changed its permissions).
-                const bool nextFolder =
-                    target.watched > 0 && name == target.chain[target.watched - 1].filename().native();
-                if ((event->mask & kFolderGone) != 0 || nextFolder) {
-                    rearm = true;
-                } else if (target.watched == 0) {
-                    changed[index] = true;
+                // A folder may be several components at once (a link to one above it).
+                for (std::size_t component = 0; component < target.watches.size(); ++component) {
+                    if (target.watches[component] != event->wd) continue;
+                    const bool own = component + 1 == target.chain.size();
+                    // Above the folder, only the next component matters: it came, went, was
+                    // replaced (by a link, say) or changed its permissions.
+                    const bool nextComponent =
+                        !own && name == target.chain[component + 1].filename().native();
+                    if (gone || nextComponent) {
+                        rearm = true;
+                    } else if (own) {
+                        changed[index] = true;
+                    }
                 }
             }
         }
@@ -156,7 +162,7 @@ void FolderWatch::readEvents() {
 void FolderWatch::noteChange(const Target& target) {
     // Folded from the first change: a folder written to without pause still reloads every fold.
     if (fold_.active()) return;
-    firstChanged_ = target.chain.front();
+    firstChanged_ = target.chain.back();
     fold_ = timeoutSource(static_cast<guint>(kFolderChangeFold.count()), &FolderWatch::foldEnded, this);
 }
 

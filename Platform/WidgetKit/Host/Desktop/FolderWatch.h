@@ -1,17 +1,20 @@
 #pragma once
 
-// Changes to the files in a few folders, through inotify on the thread-default GLib main context. A
-// folder that does not exist yet is waited for: its nearest existing parent (never above the home
-// folder) is watched instead, and the watch moves down as the folders are made or moved in, and back
-// up when they are deleted or moved away.
+// Changes to the files in a few folders, through inotify on the thread-default GLib main context.
+// Every folder on the way from the home folder down to each one is watched too, so that the watch
+// follows whatever happens to the chain: a folder made later, deleted, moved away or in, or replaced
+// by a symbolic link to another folder and back. A link on the way is followed and its target
+// watched; a change of any component re-arms the whole chain.
 
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <glib.h>
+#include <sys/types.h>
 
 #include "WidgetKit/Host/Desktop/MainLoopSource.h"
 
@@ -33,16 +36,24 @@ class FolderWatch {
     ~FolderWatch();
 
   private:
+    // Which folder a path names now, links followed.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
     struct Target {
-        // The folder first, then its parents up to the home folder: where a watch may sit.
+        // The home folder (when the folder lies inside it), then each folder down to the folder itself.
         std::vector<std::filesystem::path> chain;
-        int watch = -1;
-        std::size_t watched = 0;  // the index in `chain` of the watched folder, when `watch` is set
+        // One per component from the top that could be watched; all of them when the folder exists.
+        std::vector<int> watches;
+        std::optional<Identity> identity;  // the folder's own, when it exists
     };
 
     static gboolean readable(int descriptor, GIOCondition condition, gpointer self);
     static gboolean foldEnded(gpointer self);
-    // Puts every target's watch where it belongs now. With `report`, the targets whose folder
+    // Puts every target's watches where they belong now. With `report`, the targets whose folder
     // appeared, vanished or was replaced since are noted as changed.
     void arm(bool report);
     // True when the target's own folder came, went or was replaced.

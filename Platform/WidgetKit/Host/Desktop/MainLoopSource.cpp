@@ -1,6 +1,10 @@
 #include "WidgetKit/Host/Desktop/MainLoopSource.h"
 
+#include <cstdint>
 #include <utility>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace widgetkit {
 
@@ -64,6 +68,33 @@ MainLoopSource readableSource(int descriptor, GUnixFDSourceFunc function, gpoint
 
 MainLoopSource signalSource(int signal, GSourceFunc function, gpointer data) {
     return withCallback(g_unix_signal_source_new(signal), function, data);
+}
+
+MainLoopWakeup::MainLoopWakeup(std::function<void()> woken)
+    : woken_(std::move(woken)), event_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    // Without an eventfd (descriptors exhausted) nothing could wake the loop: the process is in no
+    // state to go on.
+    if (event_ < 0) g_error("cannot make an eventfd to wake the main loop");
+    source_ = readableSource(event_, &MainLoopWakeup::readable, this);
+}
+
+MainLoopWakeup::~MainLoopWakeup() {
+    source_.reset();
+    close(event_);
+}
+
+void MainLoopWakeup::wake() const {
+    const std::uint64_t one = 1;
+    // A full counter (never in practice) is already a wake.
+    if (write(event_, &one, sizeof one) < 0) return;
+}
+
+gboolean MainLoopWakeup::readable(int descriptor, GIOCondition /*condition*/, gpointer self) {
+    std::uint64_t count = 0;
+    // Nothing to read is a wake already taken: the handler runs either way.
+    if (read(descriptor, &count, sizeof count) < 0) count = 0;
+    static_cast<MainLoopWakeup*>(self)->woken_();
+    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace widgetkit
