@@ -58,10 +58,10 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 
 class ChildExtension final : public ExtensionSession {
   public:
-    ChildExtension(std::shared_ptr<const ExtensionProgram> program, const std::string& programName,
-                   bool requireSandbox, ExtensionLogSink log)
+    ChildExtension(const ExtensionProgram& program, const std::string& programName, bool requireSandbox,
+                   ExtensionLogSink log)
         : log_(std::move(log)) {
-        start(*program, programName, requireSandbox);
+        start(program, programName, requireSandbox);
     }
 
     ChildExtension(const ChildExtension&) = delete;
@@ -307,17 +307,18 @@ std::shared_ptr<const ExtensionProgram> ExtensionProgram::named(const std::strin
                                                     openPath(folder.c_str(), O_DIRECTORY), executable);
 }
 
-std::unique_ptr<ExtensionSession> startChildExtension(std::shared_ptr<const ExtensionProgram> program,
+std::unique_ptr<ExtensionSession> startChildExtension(const ExtensionProgram& program,
                                                       const std::string& programName, bool requireSandbox,
                                                       ExtensionLogSink log) {
-    return std::make_unique<ChildExtension>(std::move(program), programName, requireSandbox, std::move(log));
+    return std::make_unique<ChildExtension>(program, programName, requireSandbox, std::move(log));
 }
 
 std::unique_ptr<ExtensionSession> startChildExtension(const std::string& programName, bool requireSandbox,
                                                       const std::string& executable) {
-    return startChildExtension(executable == "/proc/self/exe" ? ExtensionProgram::thisExecutable()
-                                                              : ExtensionProgram::named(executable),
-                               programName, requireSandbox, standardErrorLogSink());
+    const std::shared_ptr<const ExtensionProgram> program = executable == "/proc/self/exe"
+                                                                ? ExtensionProgram::thisExecutable()
+                                                                : ExtensionProgram::named(executable);
+    return startChildExtension(*program, programName, requireSandbox, standardErrorLogSink());
 }
 
 }  // namespace widgetkit

@@ -73,7 +73,7 @@ HostResult<CommandContext> commandContext(const CommandContext& base, const Pars
         if (const auto failure = refreshUserFontCaches(program)) {
             output->error(program + ": " + *failure + '\n');
         }
-        return startChildExtension(extension, program, requireSandbox, [output](std::string_view line) {
+        return startChildExtension(*extension, program, requireSandbox, [output](std::string_view line) {
             output->error(std::string(line) + '\n');
         });
     });

@@ -55,8 +55,7 @@ std::uint32_t bigEndian(std::string_view bytes, std::size_t at) {
 // nothing but one row is ever held whatever the stream claims.
 class RowInflater {
   public:
-    RowInflater(std::size_t rowBytes, std::size_t rows)
-        : rowBytes_(rowBytes), rowsLeft_(rows), row_(rowBytes) {
+    RowInflater(std::size_t rowBytes, std::size_t rows) : rowsLeft_(rows), row_(rowBytes) {
         ok_ = inflateInit(&stream_) == Z_OK;
     }
     RowInflater(const RowInflater&) = delete;
@@ -100,7 +99,6 @@ class RowInflater {
     z_stream stream_{};
     bool ok_ = false;
     bool ended_ = false;
-    std::size_t rowBytes_;
     std::size_t rowsLeft_;
     std::vector<unsigned char> row_;
     std::size_t filled_ = 0;

@@ -290,7 +290,7 @@ TEST(ExtensionProcessTest, TheExtensionsMessagesReachTheHostCleanedAndBounded) {
     ASSERT_EQ(::setenv("HOSTILE_REPLY", "stderr-flood", 1), 0);
     std::vector<std::string> lines;
     auto session = widgetkit::startChildExtension(
-        widgetkit::ExtensionProgram::named(VEXLA_HOSTILE_EXTENSION), "vexla-widget", false,
+        *widgetkit::ExtensionProgram::named(VEXLA_HOSTILE_EXTENSION), "vexla-widget", false,
         [&lines](std::string_view line) { lines.emplace_back(line); });
     // The flood is far more than the pipe holds: the host reads it while it waits for the reply.
     const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
