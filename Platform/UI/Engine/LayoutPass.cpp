@@ -78,8 +78,9 @@ LayoutResult LayoutPass::result(const Element& root) {
     result.accessibility = accessibility.finish();
     result.root = describeTree(root, accessibility.marks());
     // The root stands for the container unless it is an element or decoration itself.
-    if (!result.root.accessibility)
+    if (!result.root.accessibility) {
         result.root.accessibility = AccessibilityExposed{AccessibilityRole::container, std::nullopt};
+    }
     result.preferences = context_.preferences();
     return result;
 }

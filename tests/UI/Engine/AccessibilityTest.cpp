@@ -78,7 +78,9 @@ TEST(Accessibility, TextsAndLinksAsDrawnInTheViewTreesOrderDecorationHidden) {
         const bool read =
             shown == "Title" || shown == "Left" || shown == "Right" || shown == "Moved" || shown == "Turned";
         ASSERT_EQ(exposed(*text) != nullptr, read) << shown;
-        if (read) EXPECT_EQ(exposed(*text)->label, shown);
+        if (read) {
+            EXPECT_EQ(exposed(*text)->label, shown);
+        }
     }
     EXPECT_FALSE(only(result, "VStack").accessibility.has_value());
 }
