@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "UI/Accessibility.h"
 #include "UI/Bitmap.h"
 #include "UI/DisplayList.h"
 #include "UI/RenderOptions.h"
@@ -20,7 +21,8 @@ struct DrawingBackEnd {
     // This thread's measurer, which renderers on this thread draw with too.
     const TextMeasurer& (*textMeasurerForThisThread)();
     std::optional<Bitmap> (*rasterize)(const DisplayList& list, const RenderOptions& options);
-    bool (*writeSVG)(const DisplayList& list, const RenderOptions& options, const ByteSink& sink);
+    bool (*writeSVG)(const DisplayList& list, const RenderOptions& options, const DocumentText& text,
+                     const ByteSink& sink);
     bool (*writePDF)(const DisplayList& list, const RenderOptions& options, const ByteSink& sink);
     bool (*writePNG)(const Bitmap& bitmap, const ByteSink& sink);
 };

@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "UI/Accessibility.h"
 #include "UI/DisplayList.h"
 #include "UI/Environment.h"
 #include "UI/Geometry.h"
@@ -32,6 +33,9 @@ struct LayoutNode {
     Rect frame;
     std::optional<LaidOutText> text;
     std::optional<std::string> url;  // links
+    // The element a reader meets here, or that the node is decoration; absent for nodes that only
+    // arrange others (and texts inside a link, which label the link).
+    std::optional<NodeAccessibility> accessibility;
     std::vector<LayoutNode> children;
 };
 
@@ -61,6 +65,9 @@ struct LayoutResult {
     LayoutNode root;
     DisplayList displayList;        // the content, in widget coordinates
     std::vector<LinkRegion> links;  // in drawing order (inner links after outer ones)
+    // What a screen reader meets: a container over the whole size, unnamed and without an action
+    // (its host knows both), holding the texts and links as drawn, in reading order.
+    AccessibilityElement accessibility{AccessibilityRole::container, std::nullopt, {}, std::nullopt, {}};
     // The preference values found in the tree, by key type; read them with preference<Key>().
     std::map<std::type_index, detail::AnyPreferenceValue> preferences;
 
@@ -74,8 +81,11 @@ struct LayoutResult {
     }
 
     // The laid-out tree as JSON: each node {"type", "frame": [x, y, width, height], text nodes
-    // "text", "lines", "fontSize", "lineCount", "truncated", links "url", "children"}; the root
-    // also has `rootMembers`, in order, before its children.
+    // "text", "lines", "fontSize", "lineCount", "truncated", links "url", "accessibility",
+    // "children"}; the root also has `rootMembers`, in order, before "accessibility". A node's
+    // "accessibility" is {"role": "staticText" | "button" | "container", "label": text or null}
+    // for an element (the root is the container, unnamed here), {"hidden": true} for decoration,
+    // and missing on nodes that only arrange others.
     [[nodiscard]] std::string dumpJSON(const std::vector<LayoutDumpMember>& rootMembers = {}) const;
 
     // The link a click at `point` (widget coordinates) opens: the innermost one containing it.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "UI/Accessibility.h"
 #include "UI/Bitmap.h"
 #include "UI/DisplayList.h"
 #include "UI/PNGEncoder.h"
@@ -27,6 +28,13 @@ std::optional<Bitmap> rasterize(const DisplayList& list, const RenderOptions& op
 bool writeSVG(const DisplayList& list, const RenderOptions& options, const ByteSink& sink);
 bool writeSVG(const DisplayList& list, const RenderOptions& options, int fd);
 bool writeSVG(const DisplayList& list, const RenderOptions& options, const std::filesystem::path& path);
+// The same with a title and description for readers (see documentText), right after the root
+// start tag as <title> and <desc>.
+bool writeSVG(const DisplayList& list, const RenderOptions& options, const DocumentText& text,
+              const ByteSink& sink);
+bool writeSVG(const DisplayList& list, const RenderOptions& options, const DocumentText& text, int fd);
+bool writeSVG(const DisplayList& list, const RenderOptions& options, const DocumentText& text,
+              const std::filesystem::path& path);
 
 bool writePDF(const DisplayList& list, const RenderOptions& options, const ByteSink& sink);
 bool writePDF(const DisplayList& list, const RenderOptions& options, int fd);
@@ -38,5 +46,13 @@ bool writeRendering(const DisplayList& list, const RenderOptions& options, Outpu
 bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format, int fd);
 bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format,
                     const std::filesystem::path& path);
+// The same with a title and description for readers, which only SVG carries: PNG and PDF come out
+// as without them.
+bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format,
+                    const DocumentText& text, const ByteSink& sink);
+bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format,
+                    const DocumentText& text, int fd);
+bool writeRendering(const DisplayList& list, const RenderOptions& options, OutputFormat format,
+                    const DocumentText& text, const std::filesystem::path& path);
 
 }  // namespace ui

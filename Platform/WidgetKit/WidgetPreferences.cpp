@@ -31,4 +31,12 @@ std::optional<std::string> widgetURL(const ui::LayoutResult& result) {
     return set->value->absoluteString();
 }
 
+ui::AccessibilityElement accessibilityTree(const ui::LayoutResult& result,
+                                           const std::optional<std::string>& displayName) {
+    ui::AccessibilityElement tree = result.accessibility;
+    tree.label = displayName;
+    tree.url = widgetURL(result);
+    return tree;
+}
+
 }  // namespace widgetkit

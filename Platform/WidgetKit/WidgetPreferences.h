@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "UI/Accessibility.h"
 #include "UI/Alignment.h"
 #include "UI/Layout.h"
 #include "UI/URL.h"
@@ -56,5 +57,10 @@ ContainerBackgroundModifier containerBackground(ContainerBackgroundPlacement pla
 
 // The widget URL the laid-out views set, as text; absent when they set none.
 std::optional<std::string> widgetURL(const ui::LayoutResult& result);
+
+// What a screen reader meets in the laid-out views: their elements in a container named
+// `displayName` (unnamed when absent) whose action is the widget URL they set.
+ui::AccessibilityElement accessibilityTree(const ui::LayoutResult& result,
+                                           const std::optional<std::string>& displayName);
 
 }  // namespace widgetkit

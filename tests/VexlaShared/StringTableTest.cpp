@@ -202,11 +202,10 @@ std::vector<Message> committedTemplate() {
     return messages(host_process::fileContents(kSourceDir / "po" / "vexla-widget.pot"));
 }
 
-// The texts of one rendering of the widget, laid out as the host dumps it; the snapshot and the
-// picture go to folder.
-std::vector<std::string> renderedTexts(const fs::path& folder, const std::string& family,
-                                       const std::string& snapshotJSON,
-                                       const std::vector<std::string>& environment) {
+// One rendering of the widget, laid out as the host dumps it; the snapshot and the picture go to
+// folder.
+std::string renderedDump(const fs::path& folder, const std::string& family, const std::string& snapshotJSON,
+                         const std::vector<std::string>& environment) {
     std::vector<std::string> argv{
         kBinary, "render", "--family", family, "--out", (folder / "widget.png").string(), "--layout", "-"};
     if (snapshotJSON.empty()) {
@@ -218,11 +217,35 @@ std::vector<std::string> renderedTexts(const fs::path& folder, const std::string
     }
     const hardening::ChildResult result = run(argv, environment);
     EXPECT_TRUE(result.exitedWith(0)) << result.err;
+    return result.out;
+}
+
+// The texts of one rendering, in document order.
+std::vector<std::string> renderedTexts(const fs::path& folder, const std::string& family,
+                                       const std::string& snapshotJSON,
+                                       const std::vector<std::string>& environment) {
     simdjson::dom::parser parser;
     simdjson::dom::element root;
     std::vector<std::string> texts;
-    if (parser.parse(result.out).get(root) == simdjson::SUCCESS) collectTexts(root, texts);
+    if (parser.parse(renderedDump(folder, family, snapshotJSON, environment)).get(root) ==
+        simdjson::SUCCESS) {
+        collectTexts(root, texts);
+    }
     return texts;
+}
+
+// Every element a reader meets in a layout dump, as "role label", in document order.
+void collectElements(simdjson::dom::element node, std::vector<std::string>& elements) {
+    std::string_view role;
+    if (node["accessibility"]["role"].get(role) == simdjson::SUCCESS) {
+        std::string_view label;
+        const bool named = node["accessibility"]["label"].get(label) == simdjson::SUCCESS;
+        elements.push_back(std::string(role) + (named ? " " + std::string(label) : ""));
+    }
+    simdjson::dom::array children;
+    if (node["children"].get(children) == simdjson::SUCCESS) {
+        for (simdjson::dom::element child : children) collectElements(child, elements);
+    }
 }
 
 // German and French, compiled into a folder of the suite's own that LOCPATH names for the widget.
@@ -388,6 +411,40 @@ TEST_F(TranslatedWidget, ShowsItsLanguageAndTheUsersNumbers) {
             // The brand is never translated.
             EXPECT_NE(std::find(texts.begin(), texts.end(), "Vexla"), texts.end());
         }
+    }
+}
+
+TEST_F(TranslatedWidget, ReadsOutInItsLanguage) {
+    const std::vector<std::string> german = withLocales({"LANG=de_DE.UTF-8"});
+    struct Case {
+        const char* family;
+        const char* snapshot;  // empty: no snapshot
+        std::vector<std::string> elements;
+    };
+    const std::vector<Case> cases{
+        {"medium",
+         R"({"date":"2026-03-02T09:41:00Z","healthScore":87,"issueCount":3,"safeJunk":6380000000,)"
+         R"("diskTotal":994662584320,"diskFree":312400000000})",
+         {"container", "staticText 87", "staticText Gut", "staticText Vexla",
+          "staticText 312,4 GB von 994,66 GB frei", "staticText 6,38 GB Datenmüll zum Bereinigen",
+          "button Bereinigen"}},
+        {"small",
+         R"({"date":"2026-03-02T09:41:00Z","healthScore":30,"issueCount":3,"diskTotal":999,"diskFree":0})",
+         {"container", "staticText Vexla", "staticText 30", "staticText Handlungsbedarf",
+          "staticText Null KB frei"}},
+        {"small",
+         "",
+         {"container", "staticText Vexla", "staticText Öffne Vexla, um den Zustand deines Mac zu prüfen."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + c.snapshot);
+        simdjson::dom::parser parser;
+        simdjson::dom::element root;
+        ASSERT_EQ(parser.parse(renderedDump(folder.path(), c.family, c.snapshot, german)).get(root),
+                  simdjson::SUCCESS);
+        std::vector<std::string> elements;
+        collectElements(root, elements);
+        EXPECT_EQ(elements, c.elements);
     }
 }
 

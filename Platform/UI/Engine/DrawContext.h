@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "UI/DisplayList.h"
+#include "UI/Engine/AccessibilityCollector.h"
 #include "UI/Geometry.h"
 
 namespace ui::detail {
@@ -12,7 +13,8 @@ namespace ui::detail {
 struct DrawContext {
     DisplayList* list = nullptr;
     std::vector<LinkRegion>* links = nullptr;
-    Affine transform;  // widget coordinates of the current user space
+    Affine transform;                                 // widget coordinates of the current user space
+    AccessibilityCollector* accessibility = nullptr;  // absent: nobody reads this drawing
 
     void add(DisplayCommand command) const { list->commands.push_back(std::move(command)); }
 };

@@ -46,6 +46,8 @@ class Element {
 
     [[nodiscard]] virtual double layoutPriority() const { return 0; }
     [[nodiscard]] virtual bool isSpacer() const { return false; }
+    // Symbols and shapes: drawn for the eye, hidden from a reader.
+    [[nodiscard]] virtual bool isDecoration() const { return false; }
 
     [[nodiscard]] const Rect& frame() const { return frame_; }
 

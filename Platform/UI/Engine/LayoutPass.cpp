@@ -1,6 +1,7 @@
 #include "UI/Engine/LayoutPass.h"
 
 #include <cmath>
+#include <map>
 
 #include "Foundation/Unreachable.h"
 #include "UI/DrawingBackEnd.h"
@@ -17,14 +18,21 @@ double safeLength(double length) {
     return std::isfinite(length) && length > 0 ? length : 0;
 }
 
-// A placed tree as the laid-out tree of the dump.
-LayoutNode describeTree(const Element& element) {
+using AccessibilityMarks = std::map<const Element*, AccessibilityExposed>;
+
+// A placed tree as the laid-out tree of the dump, each node with what a reader meets there.
+LayoutNode describeTree(const Element& element, const AccessibilityMarks& marks) {
     LayoutNode node;
     node.type = element.type();
     node.frame = element.frame();
     element.describe(node);
+    if (const auto mark = marks.find(&element); mark != marks.end()) {
+        node.accessibility = mark->second;
+    } else if (element.isDecoration()) {
+        node.accessibility = AccessibilityHidden{};
+    }
     for (const Element* child : element.children()) {
-        if (child != nullptr) node.children.push_back(describeTree(*child));
+        if (child != nullptr) node.children.push_back(describeTree(*child, marks));
     }
     return node;
 }
@@ -45,7 +53,8 @@ LayoutResult LayoutPass::run(const AnyView& root, const EnvironmentValues& envir
     const ElementPtr element = build(root, environment);
     // 2. Offer the root the whole size and centre its answer in it.
     placeCentred(*element);
-    // 3. Describe the placed tree, then draw it into the display list.
+    // 3. Draw the placed tree into the display list, collecting what a reader meets, then
+    //    describe it.
     return result(*element);
 }
 
@@ -62,10 +71,16 @@ void LayoutPass::placeCentred(Element& root) {
 LayoutResult LayoutPass::result(const Element& root) {
     LayoutResult result;
     result.size = bounds_;
-    result.root = describeTree(root);
     result.displayList.size = bounds_;
-    DrawContext draw{&result.displayList, &result.links, Affine{}};
+    AccessibilityCollector accessibility(Rect{0, 0, bounds_.width, bounds_.height});
+    DrawContext draw{&result.displayList, &result.links, Affine{}, &accessibility};
     root.draw(draw);
+    result.accessibility = accessibility.finish();
+    result.root = describeTree(root, accessibility.marks());
+    // The root stands for the container unless it is an element or decoration itself.
+    if (!result.root.accessibility) {
+        result.root.accessibility = AccessibilityExposed{AccessibilityRole::container, std::nullopt};
+    }
     result.preferences = context_.preferences();
     return result;
 }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "UI/Accessibility.h"
 #include "UI/Bitmap.h"
 #include "UI/DisplayList.h"
 #include "UI/RenderOptions.h"
@@ -13,7 +14,8 @@
 namespace ui::drawing {
 
 std::optional<Bitmap> rasterize(const DisplayList& list, const RenderOptions& options);
-bool writeSVG(const DisplayList& list, const RenderOptions& options, const ByteSink& sink);
+bool writeSVG(const DisplayList& list, const RenderOptions& options, const DocumentText& text,
+              const ByteSink& sink);
 bool writePDF(const DisplayList& list, const RenderOptions& options, const ByteSink& sink);
 bool writePNG(const Bitmap& bitmap, const ByteSink& sink);
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "Foundation/JSONWriter.h"
@@ -17,6 +18,25 @@ void writeLength(foundation::JSONWriter& writer, double value) {
     } else {
         writer.null();
     }
+}
+
+void writeAccessibility(foundation::JSONWriter& writer, const NodeAccessibility& accessibility) {
+    writer.key("accessibility");
+    writer.beginObject();
+    if (const auto* exposed = std::get_if<AccessibilityExposed>(&accessibility)) {
+        writer.key("role");
+        writer.string(accessibilityRoleName(exposed->role));
+        writer.key("label");
+        if (exposed->label) {
+            writer.string(*exposed->label);
+        } else {
+            writer.null();
+        }
+    } else {
+        writer.key("hidden");
+        writer.boolean(true);
+    }
+    writer.endObject();
 }
 
 void writeNode(foundation::JSONWriter& writer, const LayoutNode& node,
@@ -56,6 +76,7 @@ void writeNode(foundation::JSONWriter& writer, const LayoutNode& node,
             writer.null();
         }
     }
+    if (node.accessibility) writeAccessibility(writer, *node.accessibility);
     if (!node.children.empty()) {
         writer.key("children");
         writer.beginArray();

@@ -28,6 +28,7 @@ class SymbolElement final : public Element {
         return size.height * (1 - artwork_.descent);
     }
     [[nodiscard]] std::string type() const override { return "Image"; }
+    [[nodiscard]] bool isDecoration() const override { return true; }
 
   protected:
     Size computeSize(const ProposedSize&, LayoutContext& context) override {

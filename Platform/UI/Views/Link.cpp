@@ -18,8 +18,11 @@ class LinkElement final : public PassThroughElement {
     void draw(DrawContext& context) const override {
         LinkRegion region{transformedBounds(frame_, context.transform), url_};
         context.links->push_back(region);
+        const Rect bounds = region.rect;
         context.add(std::move(region));
+        const std::size_t label = context.accessibility != nullptr ? context.accessibility->beginLink() : 0;
         child_->draw(context);
+        if (context.accessibility != nullptr) context.accessibility->endLink(*this, label, url_, bounds);
     }
     [[nodiscard]] std::string type() const override { return "Link"; }
     void describe(LayoutNode& node) const override { node.url = url_; }

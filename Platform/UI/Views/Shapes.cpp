@@ -68,6 +68,7 @@ class ShapeElement final : public Element {
         context.add(StrokeCommand{path, *paint_.stroke, paint});
     }
     [[nodiscard]] std::string type() const override { return geometry_.name; }
+    [[nodiscard]] bool isDecoration() const override { return true; }
 
   protected:
     Size computeSize(const ProposedSize& proposal, LayoutContext&) override {

@@ -37,6 +37,10 @@ class TextElement final : public Element {
 
     void draw(DrawContext& context) const override {
         if (!placed_) return;
+        if (context.accessibility != nullptr) {
+            // The whole string, as a reader says it even where the drawing cuts it short.
+            context.accessibility->addText(*this, text_, transformedBounds(frame_, context.transform));
+        }
         const Paint paint = foreground_.resolve(frame_, scheme_);
         const FontMetrics metrics = metrics_;
         for (const TextLine& line : placed_->lines) {

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
 
 #include "Foundation/Unreachable.h"
 #include "UI/Renderer.h"
 #include "UI/Rendering/Cairo/CairoPainter.h"
+#include "UI/Rendering/Cairo/SVGDocumentText.h"
 
 namespace ui::drawing {
 namespace {
@@ -99,8 +102,26 @@ std::optional<Bitmap> rasterize(const DisplayList& list, const RenderOptions& op
     return bitmap;
 }
 
-bool writeSVG(const DisplayList& list, const RenderOptions& options, const ByteSink& sink) {
-    return writeVector(list, options, sink, VectorKind::svg);
+bool writeSVG(const DisplayList& list, const RenderOptions& options, const DocumentText& text,
+              const ByteSink& sink) {
+    if (!text.title && !text.description) {
+        return writeVector(list, options, sink, VectorKind::svg);
+    }
+    if (!sink) return false;
+    // Cairo streams the document itself; the title and description go in once it is whole.
+    std::string document;
+    const ByteSink collect = [&document](std::span<const unsigned char> chunk) {
+        document.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+        return true;
+    };
+    if (!writeVector(list, options, collect, VectorKind::svg)) return false;
+    const std::string named = withDocumentText(document, text);
+    try {
+        return sink(std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(named.data()),
+                                                   named.size()));
+    } catch (...) {
+        return false;  // as for a sink that gives up while Cairo writes
+    }
 }
 
 bool writePDF(const DisplayList& list, const RenderOptions& options, const ByteSink& sink) {
