@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   gettext poppler-utils locales
   libseccomp-dev libgtk-3-dev libgtk-layer-shell-dev
-  xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 desktop-file-utils weston
+  xvfb xauth xdotool imagemagick x11-utils dbus dbus-x11 desktop-file-utils weston openbox xfwm4 xcompmgr wmctrl python3-dbus python3-gi
   dpkg-dev lintian man-db
   hyperfine librsvg2-bin time
   chromium nodejs
