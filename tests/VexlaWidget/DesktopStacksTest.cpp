@@ -187,7 +187,8 @@ TEST_P(DesktopStacksTest, ShowDesktopLeavesItAndANormalWindowStaysAbove) {
 
     // "Show desktop": the normal window goes, the widget stays, on screen as it was.
     ASSERT_TRUE(server_->run({"wmctrl", "-k", "on"}).exitedWith(0));
-    EXPECT_TRUE(eventually([&] { return windowInfo(*server_, *normalWindow, "Map State") == "IsUnMapped"; }, 5s))
+    EXPECT_TRUE(
+        eventually([&] { return windowInfo(*server_, *normalWindow, "Map State") == "IsUnMapped"; }, 5s))
         << GetParam() << " did not show the desktop";
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(windowInfo(*server_, *window, "Map State"), "IsViewable");
@@ -252,7 +253,8 @@ TEST_P(DesktopStacksTest, TheMenuStartsAtLoginAndClosesTheWidget) {
     ASSERT_TRUE(chooseFromMenu(*window, {"Down", "Down", "Down", "Return"}));
     EXPECT_TRUE(eventually(
         [&] {
-            const auto found = server_->run({"xdotool", "search", "--onlyvisible", "--classname", "vexla-widget"});
+            const auto found =
+                server_->run({"xdotool", "search", "--onlyvisible", "--classname", "vexla-widget"});
             return std::count(found.out.begin(), found.out.end(), '\n') == 2;
         },
         5s));

@@ -28,7 +28,7 @@ namespace {
 struct ShowPlan {
     const HostedWidget* hosted = nullptr;
     std::vector<WidgetFamily> families;
-    std::vector<bool> shown;  // per family: whether its window starts shown
+    std::vector<bool> shown;                     // per family: whether its window starts shown
     std::optional<double> scale;                 // absent: the monitor's, followed
     std::optional<ui::ColorScheme> colorScheme;  // absent: the desktop's, followed
     ui::RenderingMode renderingMode = ui::RenderingMode::fullColor;
@@ -93,8 +93,8 @@ AutostartEntry autostartEntry(const std::string& program, const std::string& dis
     AutostartEntry entry{program + ".desktop", {}};
     const std::optional<std::filesystem::path> executable = foundation::executablePath();
     if (executable) {
-        const std::filesystem::path installed = executable->parent_path().parent_path() / "share" / program /
-                                                (program + "-autostart.desktop");
+        const std::filesystem::path installed =
+            executable->parent_path().parent_path() / "share" / program / (program + "-autostart.desktop");
         if (std::optional<std::string> text = foundation::readWholeFile(installed)) {
             entry.contents = std::move(*text);
             return entry;

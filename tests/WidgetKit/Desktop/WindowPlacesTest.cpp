@@ -158,14 +158,14 @@ TEST(PlaceOnMonitorTest, BringsTheWholeWindowOntoTheNearestMonitor) {
         int width, height;
         WindowPlace expected;
     } cases[] = {
-        {{40, 40}, 364, 170, {40, 40}},          // already whole on a monitor
-        {{5000, 5000}, 364, 170, {2836, 830}},   // far off: the nearest monitor's corner
-        {{1800, 100}, 364, 170, {1556, 100}},    // across the edge, mostly on the left one
-        {{1850, 400}, 364, 170, {1920, 400}},    // across the edge, mostly on the right one
-        {{2500, 100}, 170, 170, {2500, 300}},    // above the right one, under no monitor
+        {{40, 40}, 364, 170, {40, 40}},         // already whole on a monitor
+        {{5000, 5000}, 364, 170, {2836, 830}},  // far off: the nearest monitor's corner
+        {{1800, 100}, 364, 170, {1556, 100}},   // across the edge, mostly on the left one
+        {{1850, 400}, 364, 170, {1920, 400}},   // across the edge, mostly on the right one
+        {{2500, 100}, 170, 170, {2500, 300}},   // above the right one, under no monitor
         {{-300, -50}, 170, 170, {0, 0}},
-        {{100, 100}, 4000, 2000, {0, 0}},        // larger than every monitor: its top left on one
-        {{100, 100}, 0, -5, {100, 100}},         // no size yet: a pixel's
+        {{100, 100}, 4000, 2000, {0, 0}},  // larger than every monitor: its top left on one
+        {{100, 100}, 0, -5, {100, 100}},   // no size yet: a pixel's
     };
     for (const auto& tried : cases) {
         EXPECT_EQ(placeOnMonitor(tried.place, tried.width, tried.height, monitors), tried.expected)

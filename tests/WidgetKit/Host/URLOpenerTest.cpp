@@ -58,8 +58,9 @@ class URLOpenerTest : public ::testing::Test {
                 setenv("XDG_CONFIG_DIRS", (root / "empty").c_str(), 1);
                 setenv("XDG_CURRENT_DESKTOP", "", 1);
                 const auto failure = openURL(url);
-                return failure ? failure->message + " [" + std::to_string(static_cast<int>(failure->kind)) + "]"
-                               : std::string("opened");
+                return failure
+                           ? failure->message + " [" + std::to_string(static_cast<int>(failure->kind)) + "]"
+                           : std::string("opened");
             },
             milliseconds(20000));
         return result.exitedWith(0) ? result.out : "the child failed: " + result.err;

@@ -1,12 +1,12 @@
 #include "WidgetKit/Host/Desktop/DesktopShow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <system_error>
-#include <cmath>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -79,9 +79,8 @@ class WidgetMenu {
     void open(const GdkEvent* trigger, GtkWidget* over) {
         if (menu_ != nullptr) gtk_widget_destroy(menu_);
         menu_ = gtk_menu_new();
-        item(setup_.texts.reloadNow, [this] {
-            g_action_group_activate_action(G_ACTION_GROUP(application_), "reload", nullptr);
-        });
+        item(setup_.texts.reloadNow,
+             [this] { g_action_group_activate_action(G_ACTION_GROUP(application_), "reload", nullptr); });
         gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
         for (std::size_t i = 0; i < windows_.size(); ++i) {
             check(setup_.windows[i].menuLabel, windows_[i]->shown(), [this, i](bool shown) {
@@ -108,7 +107,8 @@ class WidgetMenu {
         if (trigger != nullptr) {
             gtk_menu_popup_at_pointer(GTK_MENU(menu_), trigger);
         } else {
-            gtk_menu_popup_at_widget(GTK_MENU(menu_), over, GDK_GRAVITY_CENTER, GDK_GRAVITY_NORTH_WEST, nullptr);
+            gtk_menu_popup_at_widget(GTK_MENU(menu_), over, GDK_GRAVITY_CENTER, GDK_GRAVITY_NORTH_WEST,
+                                     nullptr);
         }
     }
 
@@ -134,7 +134,8 @@ class WidgetMenu {
     static void connect(GtkWidget* entry, const char* signal, std::function<void()> action) {
         auto* owned = new std::function<void()>(std::move(action));
         g_signal_connect_data(
-            entry, signal, G_CALLBACK(+[](GtkWidget*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
+            entry, signal,
+            G_CALLBACK(+[](GtkWidget*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
             owned, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
             GConnectFlags{});
     }
@@ -187,7 +188,7 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
         const ui::Size onScreen{std::ceil(window.points.width * pixelsPerPoint),
                                 std::ceil(window.points.height * pixelsPerPoint)};
         const std::optional<std::pair<int, int>> asked = window.shown ? position : std::nullopt;
-        WidgetWindow::Options options{setup.title, window.placeName, window.points,   asked,
+        WidgetWindow::Options options{setup.title, window.placeName,        window.points, asked,
                                       program,     defaults.take(onScreen), window.shown};
         if (asked) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
         WidgetWindow::Handlers windowHandlers{
@@ -197,8 +198,9 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
                 handlers.loop.note(failure->message);
                 // Started at login, the widget has no terminal: the desktop says it too.
                 if (failure->kind == URLOpenFailure::Kind::noApplication) {
-                    notifyUnopenedLink(G_APPLICATION(application.get()), setup.texts.linkNotOpened,
-                                       filledIn(setup.texts.noApplicationFormat, "“" + failure->scheme + ":”"));
+                    notifyUnopenedLink(
+                        G_APPLICATION(application.get()), setup.texts.linkNotOpened,
+                        filledIn(setup.texts.noApplicationFormat, "“" + failure->scheme + ":”"));
                 }
             },
             [&, i] {

@@ -64,8 +64,7 @@ std::optional<KeyFile> load(const std::filesystem::path& path) {
 // Replaces `path` with the key file, atomically. The reason when it could not.
 std::optional<std::string> write(const std::filesystem::path& path, GKeyFile* file) {
     gsize length = 0;
-    const std::unique_ptr<gchar, decltype(&g_free)> data(g_key_file_to_data(file, &length, nullptr),
-                                                         &g_free);
+    const std::unique_ptr<gchar, decltype(&g_free)> data(g_key_file_to_data(file, &length, nullptr), &g_free);
     std::error_code error;
     if (!foundation::createDirectories(path.parent_path(), error) ||
         !foundation::writeAtomically(path, std::string_view(data.get(), length), error)) {
@@ -119,7 +118,6 @@ std::optional<std::string> WindowPlaces::forget(const std::string& placeName) co
     return write(file_, file->get());
 }
 
-
 WindowPlace DefaultWindowPlaces::take(ui::Size size) {
     const WindowPlace place{kFirst.x, nextY_};
     const double height = std::isfinite(size.height) && size.height > 0 ? std::ceil(size.height) : 0;
@@ -140,7 +138,8 @@ long gapBetween(int start, int length, int areaStart, int areaLength) {
 
 long overlapOf(int start, int length, int areaStart, int areaLength) {
     const long from = std::max<long>(start, areaStart);
-    const long to = std::min<long>(static_cast<long>(start) + length, static_cast<long>(areaStart) + areaLength);
+    const long to =
+        std::min<long>(static_cast<long>(start) + length, static_cast<long>(areaStart) + areaLength);
     return std::max<long>(0, to - from);
 }
 
@@ -152,7 +151,8 @@ int keptInside(int start, int length, int areaStart, int areaLength) {
 
 }  // namespace
 
-WindowPlace placeOnMonitor(WindowPlace place, int width, int height, const std::vector<ScreenArea>& monitors) {
+WindowPlace placeOnMonitor(WindowPlace place, int width, int height,
+                           const std::vector<ScreenArea>& monitors) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     const ScreenArea* best = nullptr;
@@ -166,7 +166,8 @@ WindowPlace placeOnMonitor(WindowPlace place, int width, int height, const std::
         const auto dy = static_cast<double>(gapBetween(place.y, height, monitor.y, monitor.height));
         const double distance = std::hypot(dx, dy);
         // The most overlap wins; among monitors it does not overlap, the nearest; the first on a tie.
-        if (best == nullptr || overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
+        if (best == nullptr || overlap > bestOverlap ||
+            (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
             best = &monitor;
             bestOverlap = overlap;
             bestDistance = distance;

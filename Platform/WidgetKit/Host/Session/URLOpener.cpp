@@ -37,7 +37,9 @@ std::optional<URLOpenFailure> openURL(const std::string& url) {
     using Kind = URLOpenFailure::Kind;
     const std::optional<std::string> scheme = schemeOf(url);
     // The URL comes from the widget: it is not echoed, so that no control character reaches a terminal.
-    if (!scheme) return URLOpenFailure{Kind::notAURL, "the link is no URL: it does not start with a scheme", {}};
+    if (!scheme) {
+        return URLOpenFailure{Kind::notAURL, "the link is no URL: it does not start with a scheme", {}};
+    }
     // The command line takes the URL as a C string: a NUL would cut it short.
     if (url.find('\0') != std::string::npos) {
         return URLOpenFailure{Kind::notAURL, "a URL cannot hold a NUL character", {}};
