@@ -127,9 +127,9 @@ HostStatus printClickedURL(const CommandContext& context, const ParsedArguments&
         if (const auto* status = std::get_if<HostStatus>(&session)) {
             return *status;
         }
-        if (const std::optional<std::string> failure =
+        if (const std::optional<URLOpenFailure> failure =
                 std::get<const SessionModule*>(session)->openURL(*url)) {
-            return context.runtimeError(*failure);
+            return context.runtimeError(failure->message);
         }
     }
     return HostStatus::success;

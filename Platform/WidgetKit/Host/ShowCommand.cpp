@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "Foundation/ExecutablePath.h"
+#include "Foundation/FileIO.h"
 #include "Foundation/LocalizedString.h"
 #include "WidgetKit/Host/CommandOptions.h"
 #include "WidgetKit/Host/Commands.h"
@@ -26,6 +28,7 @@ namespace {
 struct ShowPlan {
     const HostedWidget* hosted = nullptr;
     std::vector<WidgetFamily> families;
+    std::vector<bool> shown;                     // per family: whether its window starts shown
     std::optional<double> scale;                 // absent: the monitor's, followed
     std::optional<ui::ColorScheme> colorScheme;  // absent: the desktop's, followed
     ui::RenderingMode renderingMode = ui::RenderingMode::fullColor;
@@ -55,17 +58,18 @@ HostResult<ShowPlan> showPlan(const CommandContext& context, const ParsedArgumen
     if (plan.hosted == nullptr) {
         return noWidgetError(context, arguments);
     }
+    // Every desktop size gets a window; those --family leaves out start hidden, for the menu to show.
     const std::optional<std::string> family = arguments.value("family");
+    bool anyShown = false;
     for (const WidgetFamily supported : plan.hosted->supportedFamilies()) {
         if (!displaySize(supported)) continue;
-        if (!family || (*family == "small") == (supported == WidgetFamily::systemSmall)) {
-            if (!family || supported == WidgetFamily::systemSmall ||
-                supported == WidgetFamily::systemMedium) {
-                plan.families.push_back(supported);
-            }
-        }
+        if (supported != WidgetFamily::systemSmall && supported != WidgetFamily::systemMedium) continue;
+        const bool shown = !family || (*family == "small") == (supported == WidgetFamily::systemSmall);
+        plan.families.push_back(supported);
+        plan.shown.push_back(shown);
+        anyShown = anyShown || shown;
     }
-    if (plan.families.empty()) {
+    if (!anyShown) {
         return family ? context.usageError("widget '" + plan.hosted->kind() +
                                            "' does not support the family '" + *family + "'")
                       : context.runtimeError("widget '" + plan.hosted->kind() + "' supports no desktop size");
@@ -81,6 +85,59 @@ HostResult<ShowPlan> showPlan(const CommandContext& context, const ParsedArgumen
         }
     }
     return plan;
+}
+
+// The autostart entry installed with the program (share/<program>/<program>-autostart.desktop under
+// its prefix), as "Start at login" copies it; from a build tree, one that starts this executable.
+AutostartEntry autostartEntry(const std::string& program, const std::string& displayName) {
+    AutostartEntry entry{program + ".desktop", {}};
+    const std::optional<std::filesystem::path> executable = foundation::executablePath();
+    if (executable) {
+        const std::filesystem::path installed =
+            executable->parent_path().parent_path() / "share" / program / (program + "-autostart.desktop");
+        if (std::optional<std::string> text = foundation::readWholeFile(installed)) {
+            entry.contents = std::move(*text);
+            return entry;
+        }
+    }
+    // The Exec line's rules: an argument with a space or a quote is quoted, backslashes and quotes escaped.
+    std::string command = executable ? executable->string() : program;
+    if (command.find_first_of(" \t\"'\\$`") != std::string::npos) {
+        std::string quoted = "\"";
+        for (const char c : command) {
+            if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += "\\\\";
+            quoted += c;
+        }
+        command = quoted + "\"";
+    }
+    entry.contents = "[Desktop Entry]\nType=Application\nName=" + displayName + "\nExec=" + command +
+                     " show\nTerminal=false\nNoDisplay=false\nStartupWMClass=" + program +
+                     "\nX-GNOME-Autostart-enabled=true\n";
+    return entry;
+}
+
+DesktopTexts desktopTexts() {
+    DesktopTexts texts;
+    // TRANSLATORS: in the widget's menu: draw the widget again now, with fresh data.
+    texts.reloadNow = foundation::localizedString("Reload now");
+    // TRANSLATORS: in the widget's menu, a check item: start the widget when the user logs in.
+    texts.startAtLogin = foundation::localizedString("Start at login");
+    // TRANSLATORS: in the widget's menu: put the widget back where it first appeared.
+    texts.resetPosition = foundation::localizedString("Reset position");
+    // TRANSLATORS: in the widget's menu: remove the widget from the desktop until it is started again.
+    texts.closeWidget = foundation::localizedString("Close widget");
+    // TRANSLATORS: the title of a desktop notification, after a click on the widget opened nothing.
+    texts.linkNotOpened = foundation::localizedString("The link cannot be opened");
+    // TRANSLATORS: a desktop notification's text; %@ is the kind of link, such as "vexlamac:".
+    texts.noApplicationFormat = foundation::localizedString("No application is set to open %@ links.");
+    return texts;
+}
+
+std::string menuLabel(WidgetFamily family) {
+    // TRANSLATORS: in the widget's menu, a check item: show the small widget.
+    if (family == WidgetFamily::systemSmall) return foundation::localizedString("Show small");
+    // TRANSLATORS: in the widget's menu, a check item: show the medium-sized widget.
+    return foundation::localizedString("Show medium");
 }
 
 WindowContent windowContent(const ExtensionReply& drawn, double scale) {
@@ -144,14 +201,18 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
                            {},
                            plan.position,
                            plan.scale,
-                           plan.colorScheme};
+                           plan.colorScheme,
+                           desktopTexts(),
+                           autostartEntry(context.programName(), plan.hosted->displayNameKey())};
     std::vector<HostedInstance> instances;
     const auto drawingFor = [&](const WindowDrawing& drawing) {
         return DrawingRequest{PictureFormat::pixels, drawing.scale,
                               WidgetAppearance{drawing.colorScheme, plan.renderingMode}, false};
     };
-    for (const WidgetFamily family : plan.families) {
-        setup.windows.push_back(DesktopWindowSetup{shortName(family), *displaySize(family)});
+    for (std::size_t i = 0; i < plan.families.size(); ++i) {
+        const WidgetFamily family = plan.families[i];
+        setup.windows.push_back(
+            DesktopWindowSetup{shortName(family), *displaySize(family), menuLabel(family), plan.shown[i]});
         instances.push_back(HostedInstance{family, drawingFor(WindowDrawing{})});
     }
     WindowPresenter presentInWindow;

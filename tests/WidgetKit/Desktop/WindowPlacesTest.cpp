@@ -150,5 +150,41 @@ TEST(WindowPlace, EachDefaultPlaceIsBelowTheOneBefore) {
               (WindowPlace{32, 32 + 2 * (170 + DefaultWindowPlaces::kGap) + DefaultWindowPlaces::kGap}));
 }
 
+TEST(PlaceOnMonitorTest, BringsTheWholeWindowOntoTheNearestMonitor) {
+    // Two monitors side by side, the right one lower and with a panel along its top.
+    const std::vector<ScreenArea> monitors{{0, 0, 1920, 1080}, {1920, 300, 1280, 700}};
+    const struct {
+        WindowPlace place;
+        int width, height;
+        WindowPlace expected;
+    } cases[] = {
+        {{40, 40}, 364, 170, {40, 40}},         // already whole on a monitor
+        {{5000, 5000}, 364, 170, {2836, 830}},  // far off: the nearest monitor's corner
+        {{1800, 100}, 364, 170, {1556, 100}},   // across the edge, mostly on the left one
+        {{1850, 400}, 364, 170, {1920, 400}},   // across the edge, mostly on the right one
+        {{2500, 100}, 170, 170, {2500, 300}},   // above the right one, under no monitor
+        {{-300, -50}, 170, 170, {0, 0}},
+        {{100, 100}, 4000, 2000, {0, 0}},  // larger than every monitor: its top left on one
+        {{100, 100}, 0, -5, {100, 100}},   // no size yet: a pixel's
+    };
+    for (const auto& tried : cases) {
+        EXPECT_EQ(placeOnMonitor(tried.place, tried.width, tried.height, monitors), tried.expected)
+            << tried.place.x << "," << tried.place.y << " " << tried.width << "x" << tried.height;
+    }
+    // No monitor known (or only empty ones): the place as it is.
+    EXPECT_EQ(placeOnMonitor({5000, 5000}, 170, 170, {}), (WindowPlace{5000, 5000}));
+    EXPECT_EQ(placeOnMonitor({5000, 5000}, 170, 170, {{0, 0, 0, 0}}), (WindowPlace{5000, 5000}));
+}
+
+TEST_F(WindowPlacesTest, ForgettingAPlaceKeepsTheOthers) {
+    ASSERT_EQ(places_.save("small", {1, 2}), std::nullopt);
+    ASSERT_EQ(places_.save("medium", {3, 4}), std::nullopt);
+    EXPECT_EQ(places_.forget("small"), std::nullopt);
+    EXPECT_EQ(places_.saved("small"), std::nullopt);
+    EXPECT_EQ(places_.saved("medium"), (WindowPlace{3, 4}));
+    EXPECT_EQ(places_.forget("small"), std::nullopt);  // already gone: nothing to do
+    EXPECT_EQ(host_process::fileContents(file_), "[medium]\nx=3\ny=4\n");
+}
+
 }  // namespace
 }  // namespace widgetkit

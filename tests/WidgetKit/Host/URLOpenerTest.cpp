@@ -58,7 +58,9 @@ class URLOpenerTest : public ::testing::Test {
                 setenv("XDG_CONFIG_DIRS", (root / "empty").c_str(), 1);
                 setenv("XDG_CURRENT_DESKTOP", "", 1);
                 const auto failure = openURL(url);
-                return failure ? *failure : std::string("opened");
+                return failure
+                           ? failure->message + " [" + std::to_string(static_cast<int>(failure->kind)) + "]"
+                           : std::string("opened");
             },
             milliseconds(20000));
         return result.exitedWith(0) ? result.out : "the child failed: " + result.err;
@@ -105,20 +107,23 @@ TEST_F(URLOpenerTest, TheHandlerGetsTheURLAsOneArgumentByteForByte) {
 }
 
 TEST_F(URLOpenerTest, SaysWhyALinkWasNotOpened) {
+    const std::string noApplication =
+        " [" + std::to_string(static_cast<int>(URLOpenFailure::Kind::noApplication)) + "]";
+    const std::string notAURL = " [" + std::to_string(static_cast<int>(URLOpenFailure::Kind::notAURL)) + "]";
     const struct {
         std::string url;
         std::string message;
     } cases[] = {
-        {"vexlaother://open", "no application opens 'vexlaother:' links"},
-        {"VexlaOther:x", "no application opens 'vexlaother:' links"},
-        {"", "the link is no URL: it does not start with a scheme"},
-        {"open/health", "the link is no URL: it does not start with a scheme"},
-        {":vexlamac", "the link is no URL: it does not start with a scheme"},
-        {"1vexlamac:x", "the link is no URL: it does not start with a scheme"},
-        {"vexla mac:x", "the link is no URL: it does not start with a scheme"},
-        {"-vexlamac:x", "the link is no URL: it does not start with a scheme"},
-        {"vexl\xc3\xa4mac:x", "the link is no URL: it does not start with a scheme"},
-        {std::string("vexlamac://a\0b", 14), "a URL cannot hold a NUL character"},
+        {"vexlaother://open", "no application opens 'vexlaother:' links" + noApplication},
+        {"VexlaOther:x", "no application opens 'vexlaother:' links" + noApplication},
+        {"", "the link is no URL: it does not start with a scheme" + notAURL},
+        {"open/health", "the link is no URL: it does not start with a scheme" + notAURL},
+        {":vexlamac", "the link is no URL: it does not start with a scheme" + notAURL},
+        {"1vexlamac:x", "the link is no URL: it does not start with a scheme" + notAURL},
+        {"vexla mac:x", "the link is no URL: it does not start with a scheme" + notAURL},
+        {"-vexlamac:x", "the link is no URL: it does not start with a scheme" + notAURL},
+        {"vexl\xc3\xa4mac:x", "the link is no URL: it does not start with a scheme" + notAURL},
+        {std::string("vexlamac://a\0b", 14), "a URL cannot hold a NUL character" + notAURL},
     };
     for (const auto& entry : cases) EXPECT_EQ(open(entry.url), entry.message) << entry.url;
     EXPECT_FALSE(std::filesystem::exists(record()));

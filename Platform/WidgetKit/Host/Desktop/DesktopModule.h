@@ -62,6 +62,25 @@ struct WindowDrawing {
 struct DesktopWindowSetup {
     std::string placeName;  // its saved place's key: "small"
     ui::Size points;
+    std::string menuLabel;  // the menu's check item that shows or hides it: "Show small"
+    bool shown = true;      // false: hidden until the menu shows it
+};
+
+// The texts of the widget's menu and notices, in the user's language (the module has no string table).
+struct DesktopTexts {
+    std::string reloadNow = "Reload now";
+    std::string startAtLogin = "Start at login";
+    std::string resetPosition = "Reset position";
+    std::string closeWidget = "Close widget";
+    std::string linkNotOpened = "The link cannot be opened";
+    // "%@" stands for the link's scheme: "No application is set to open %@ links."
+    std::string noApplicationFormat = "No application is set to open %@ links.";
+};
+
+// What "Start at login" writes to `$XDG_CONFIG_HOME/autostart/<file>`.
+struct AutostartEntry {
+    std::string file;      // "vexla-widget.desktop"
+    std::string contents;  // the installed autostart entry's text
 };
 
 struct DesktopShowSetup {
@@ -71,6 +90,8 @@ struct DesktopShowSetup {
     std::optional<std::pair<int, int>> position;  // of the first window; the others below it
     std::optional<double> scale;                  // absent: the monitor's, followed
     std::optional<ui::ColorScheme> colorScheme;   // absent: the desktop's, followed
+    DesktopTexts texts;
+    AutostartEntry autostart;
 };
 
 // Puts a drawn entry into window `window`; callable from the pass thread (the window shows it from

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
 
+#include "Foundation/FileIO.h"
 #include "WidgetKit/Host/Desktop/DesktopColorScheme.h"
 #include "WidgetKit/Host/Desktop/DesktopMainLoop.h"
 #include "WidgetKit/Host/Desktop/DesktopProgram.h"
@@ -17,6 +22,7 @@
 #include "WidgetKit/Host/Desktop/PassThread.h"
 #include "WidgetKit/Host/Desktop/WidgetWindow.h"
 #include "WidgetKit/Host/Session/HostBusName.h"
+#include "WidgetKit/Host/Session/LinkNotice.h"
 #include "WidgetKit/Host/Session/URLOpener.h"
 
 namespace widgetkit {
@@ -70,6 +76,116 @@ class WindowMailbox {
     MainLoopWakeup woken_;
 };
 
+// `text` with its first "%@" replaced by `value`.
+std::string filledIn(std::string text, const std::string& value) {
+    if (const std::size_t at = text.find("%@"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+std::filesystem::path autostartFile(const AutostartEntry& entry) {
+    return userConfigFolder() / "autostart" / entry.file;
+}
+
+// Adds or removes the login's entry for the widget; why not, when it could not.
+std::optional<std::string> setStartsAtLogin(const AutostartEntry& entry, bool starts) {
+    const std::filesystem::path file = autostartFile(entry);
+    std::error_code error;
+    if (!starts) {
+        std::filesystem::remove(file, error);
+        if (error) return "cannot remove '" + file.string() + "': " + error.message();
+        return std::nullopt;
+    }
+    if (!foundation::createDirectories(file.parent_path(), error) ||
+        !foundation::writeAtomically(file, entry.contents, error)) {
+        return "cannot write '" + file.string() + "': " + error.message();
+    }
+    return std::nullopt;
+}
+
+// The widget's menu: what a right click on any of its windows opens.
+class WidgetMenu {
+  public:
+    WidgetMenu(const DesktopShowSetup& setup, const DesktopShowHandlers& handlers, GApplication* application,
+               std::vector<std::unique_ptr<WidgetWindow>>& windows)
+        : setup_(setup), handlers_(handlers), application_(application), windows_(windows) {}
+    WidgetMenu(const WidgetMenu&) = delete;
+    WidgetMenu& operator=(const WidgetMenu&) = delete;
+    ~WidgetMenu() {
+        if (menu_ != nullptr) gtk_widget_destroy(menu_);
+    }
+
+    // Made afresh each time, so that its check items say how things are now.
+    void open(const GdkEvent* trigger, GtkWidget* over) {
+        if (menu_ != nullptr) gtk_widget_destroy(menu_);
+        menu_ = gtk_menu_new();
+        item(setup_.texts.reloadNow,
+             [this] { g_action_group_activate_action(G_ACTION_GROUP(application_), "reload", nullptr); });
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
+        for (std::size_t i = 0; i < windows_.size(); ++i) {
+            check(setup_.windows[i].menuLabel, windows_[i]->shown(), [this, i](bool shown) {
+                // The last window shown stays: a widget with none would be left with no menu.
+                const bool another = std::any_of(windows_.begin(), windows_.end(), [&](const auto& window) {
+                    return window.get() != windows_[i].get() && window->shown();
+                });
+                if (shown || another) windows_[i]->setShown(shown);
+            });
+        }
+        check(setup_.texts.startAtLogin, std::filesystem::exists(autostartFile(setup_.autostart)),
+              [this](bool starts) {
+                  if (const std::optional<std::string> failure = setStartsAtLogin(setup_.autostart, starts)) {
+                      handlers_.loop.note(*failure);
+                  }
+              });
+        item(setup_.texts.resetPosition, [this] {
+            for (const auto& window : windows_) window->resetPlace();
+        });
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), gtk_separator_menu_item_new());
+        // Ends the host as SIGTERM does: the loop quits, the windows go, the status is 0.
+        item(setup_.texts.closeWidget, [] { std::raise(SIGTERM); });
+        gtk_widget_show_all(menu_);
+        if (trigger != nullptr) {
+            gtk_menu_popup_at_pointer(GTK_MENU(menu_), trigger);
+        } else {
+            gtk_menu_popup_at_widget(GTK_MENU(menu_), over, GDK_GRAVITY_CENTER, GDK_GRAVITY_NORTH_WEST,
+                                     nullptr);
+        }
+    }
+
+  private:
+    template <class Action>
+    void item(const std::string& label, Action action) {
+        GtkWidget* entry = gtk_menu_item_new_with_label(label.c_str());
+        connect(entry, "activate", std::function<void()>(std::move(action)));
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), entry);
+    }
+
+    template <class Action>
+    void check(const std::string& label, bool active, Action action) {
+        GtkWidget* entry = gtk_check_menu_item_new_with_label(label.c_str());
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(entry), active ? TRUE : FALSE);
+        connect(entry, "toggled", std::function<void()>([entry, action = std::move(action)] {
+                    action(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(entry)) != FALSE);
+                }));
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu_), entry);
+    }
+
+    // The action lives as long as the item.
+    static void connect(GtkWidget* entry, const char* signal, std::function<void()> action) {
+        auto* owned = new std::function<void()>(std::move(action));
+        g_signal_connect_data(
+            entry, signal,
+            G_CALLBACK(+[](GtkWidget*, gpointer data) { (*static_cast<std::function<void()>*>(data))(); }),
+            owned, +[](gpointer data, GClosure*) { delete static_cast<std::function<void()>*>(data); },
+            GConnectFlags{});
+    }
+
+    const DesktopShowSetup& setup_;
+    const DesktopShowHandlers& handlers_;
+    GApplication* application_;
+    std::vector<std::unique_ptr<WidgetWindow>>& windows_;
+    GtkWidget* menu_ = nullptr;
+};
+
 }  // namespace
 
 std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const DesktopShowHandlers& handlers) {
@@ -103,7 +219,9 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
 
     // 3. One window per size. With a position, the windows stand one below the other from there;
     //    without, or without a saved place, they stack from the top left.
+    //    A window the command line left out is made hidden, for the menu to show.
     std::vector<std::unique_ptr<WidgetWindow>> windows;
+    WidgetMenu menu(setup, handlers, G_APPLICATION(application.get()), windows);
     std::optional<std::pair<int, int>> position = setup.position;
     DefaultWindowPlaces defaults;
     for (std::size_t i = 0; i < setup.windows.size(); ++i) {
@@ -111,19 +229,29 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
         const double pixelsPerPoint = drawing.scale / primaryMonitorScale();
         const ui::Size onScreen{std::ceil(window.points.width * pixelsPerPoint),
                                 std::ceil(window.points.height * pixelsPerPoint)};
-        WidgetWindow::Options options{setup.title, window.placeName, window.points,
-                                      position,    program,          defaults.take(onScreen)};
-        if (position) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
+        const std::optional<std::pair<int, int>> asked = window.shown ? position : std::nullopt;
+        WidgetWindow::Options options{setup.title, window.placeName,        window.points, asked,
+                                      program,     defaults.take(onScreen), window.shown};
+        if (asked) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
         WidgetWindow::Handlers windowHandlers{
-            [&handlers](const std::string& url) {
-                if (const std::optional<std::string> failure = openURL(url)) {
-                    handlers.loop.note(*failure);
+            [&handlers, &setup, &application](const std::string& url) {
+                const std::optional<URLOpenFailure> failure = openURL(url);
+                if (!failure) return;
+                handlers.loop.note(failure->message);
+                // Started at login, the widget has no terminal: the desktop says it too.
+                if (failure->kind == URLOpenFailure::Kind::noApplication) {
+                    notifyUnopenedLink(
+                        G_APPLICATION(application.get()), setup.texts.linkNotOpened,
+                        filledIn(setup.texts.noApplicationFormat, "“" + failure->scheme + ":”"));
                 }
             },
             [&, i] {
                 if (setup.scale || !started || passes == nullptr) return;
                 const double scale = windows[i]->monitorScale();
                 passes->post([&handlers, i, scale] { handlers.scaleChanged(i, scale); });
+            },
+            [&menu, &windows, i](const GdkEvent* trigger) {
+                menu.open(trigger, GTK_WIDGET(windows[i]->window()));
             }};
         windows.push_back(std::make_unique<WidgetWindow>(application.get(), options, windowHandlers));
     }

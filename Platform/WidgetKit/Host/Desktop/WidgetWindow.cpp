@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "WidgetKit/Host/Desktop/WindowPlaces.h"
 
@@ -42,19 +45,25 @@ bool hasLayerShell(GdkDisplay* display) {
 #endif
 }
 
-// Whether a window at `place` would start on one of the display's monitors: a saved place from
-// another monitor layout is not one to restore.
-bool isOnMonitor(GdkDisplay* display, WindowPlace place) {
+// The work areas of the display's monitors: what panels and docks leave of each.
+std::vector<ScreenArea> monitorWorkAreas(GdkDisplay* display) {
+    std::vector<ScreenArea> areas;
     const int count = gdk_display_get_n_monitors(display);
     for (int i = 0; i < count; ++i) {
         GdkRectangle area;
-        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-        if (place.x >= area.x && place.x < area.x + area.width && place.y >= area.y &&
-            place.y < area.y + area.height) {
-            return true;
-        }
+        gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
+        areas.push_back(ScreenArea{area.x, area.y, area.width, area.height});
     }
-    return false;
+    return areas;
+}
+
+// The double click's time and distance, from the desktop's settings.
+std::pair<guint32, int> doubleClickLimits(GtkWidget* widget) {
+    gint time = 400;
+    gint distance = 5;
+    g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &time, "gtk-double-click-distance",
+                 &distance, nullptr);
+    return {static_cast<guint32>(std::max(time, 0)), std::max(distance, 0)};
 }
 
 int logicalLength(int pixels, int scale) {
@@ -80,6 +89,7 @@ struct WidgetWindow::State {
     bool layerShell = false;
     bool transparent = false;  // an RGBA visual: corners can be see-through where a compositor runs
     bool presented = false;
+    bool shownByUser = true;
 
     WindowContent content;
     cairo_surface_t* picture = nullptr;  // over content.pixels
@@ -91,10 +101,19 @@ struct WidgetWindow::State {
 
     // A press of button 1 that may still become a click: where it was, in the area and on the screen.
     bool pressed = false;
+    bool pressOpens = false;  // false for the later presses of a double click
     double pressX = 0;
     double pressY = 0;
     double pressRootX = 0;
     double pressRootY = 0;
+    // The press before, which a press within the double click's time and distance repeats.
+    std::optional<guint32> lastPressTime;
+    double lastPressRootX = 0;
+    double lastPressRootY = 0;
+    // A drag that moves the window itself: where the pointer holds it, from its top left.
+    bool dragging = false;
+    double dragOffsetX = 0;
+    double dragOffsetY = 0;
 
     GdkCursor* linkCursor = nullptr;
     bool showsLinkCursor = false;
@@ -105,7 +124,11 @@ struct WidgetWindow::State {
     ~State();
 
     void connectSignals();
+    void applyDesktopHints();
     void present();
+    void moveOnScreen();
+    void compositedChanged();
+    void useAlphaVisual(bool alpha);
     void setContent(WindowContent newContent);
     void dropPicture();
     void rebuildPicture();
@@ -114,7 +137,7 @@ struct WidgetWindow::State {
     void draw(cairo_t* cr) const;
 
     [[nodiscard]] ui::Point pointAt(double x, double y) const;
-    void press(const GdkEventButton& event);
+    void press(GdkEventButton* event);
     void release(const GdkEventButton& event);
     void motion(const GdkEventMotion& event);
     void configured();
@@ -139,21 +162,22 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
     x11 = isX11(display);
     layerShell = hasLayerShell(display);
 
-    // The visual is fixed at realisation; where no compositor runs, the shape cuts the corners.
+    shownByUser = options.shown;
+
+    // The visual is fixed at realisation; where no compositor runs, the shape cuts the corners. A
+    // compositor that comes or goes later has the window made again (compositedChanged).
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen);
         visual != nullptr && gdk_screen_is_composited(screen)) {
         gtk_widget_set_visual(GTK_WIDGET(window), visual);
         transparent = true;
     }
 
-    // A widget is part of the desktop: below the windows, on every workspace, in no task list, and
-    // it never takes the keyboard.
-    gtk_window_set_keep_below(window, TRUE);
-    gtk_window_stick(window);
-    gtk_window_set_skip_taskbar_hint(window, TRUE);
-    gtk_window_set_skip_pager_hint(window, TRUE);
-    gtk_window_set_accept_focus(window, FALSE);
-    gtk_window_set_focus_on_map(window, FALSE);
+    // The desktop type: openbox and xfwm4 leave it on screen when they show the desktop, and keep it
+    // below normal windows even when it is clicked (a dock is raised by a click; a normal, utility
+    // or notification window is hidden with the others). Such a window is not moved by the window
+    // manager: a drag moves it itself. Set before realisation, as window managers read it at map.
+    if (x11) gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DESKTOP);
+    applyDesktopHints();
 
     if (layerShell) {
         gtk_layer_init_for_window(window);
@@ -168,11 +192,10 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_container_add(GTK_CONTAINER(window), area);
 
-    // 1. Asked for, 2. saved (when it is still on a monitor), 3. the caller's fallback.
+    // 1. Asked for, 2. saved, 3. the caller's fallback; brought onto a monitor when presented.
     places = WindowPlaces::forProgram(options.program);
     std::optional<WindowPlace> saved;
     if (places) saved = places->saved(options.placeName);
-    if (saved && !isOnMonitor(display, *saved)) saved.reset();
     std::optional<WindowPlace> requested;
     if (options.position) requested = WindowPlace{options.position->first, options.position->second};
     place = chooseWindowPlace(requested, saved, options.fallback);
@@ -213,7 +236,7 @@ void WidgetWindow::State::connectSignals() {
                      this);
     g_signal_connect(area, "button-press-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer data) {
-                         static_cast<State*>(data)->press(*event);
+                         static_cast<State*>(data)->press(event);
                          return gboolean{TRUE};
                      }),
                      this);
@@ -229,20 +252,81 @@ void WidgetWindow::State::connectSignals() {
                          return gboolean{TRUE};
                      }),
                      this);
+    // Shift+F10 and the menu key, bound on the window where no child has the focus.
+    g_signal_connect(window, "popup-menu", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         const auto* state = static_cast<State*>(data);
+                         if (!state->handlers.menu) return gboolean{FALSE};
+                         state->handlers.menu(nullptr);
+                         return gboolean{TRUE};
+                     }),
+                     this);
     compositedHandler = g_signal_connect(
         screen, "composited-changed",
-        G_CALLBACK(+[](GdkScreen*, gpointer data) { static_cast<State*>(data)->reshape(); }), this);
+        G_CALLBACK(+[](GdkScreen*, gpointer data) { static_cast<State*>(data)->compositedChanged(); }), this);
+}
+
+// A widget is part of the desktop: below the windows, on every workspace, in no task list, and it
+// never takes the keyboard. GTK keeps the state a window manager left at unmap: set again before
+// every map.
+void WidgetWindow::State::applyDesktopHints() {
+    gtk_window_set_keep_below(window, TRUE);
+    gtk_window_stick(window);
+    gtk_window_set_skip_taskbar_hint(window, TRUE);
+    gtk_window_set_skip_pager_hint(window, TRUE);
+    gtk_window_set_accept_focus(window, FALSE);
+    gtk_window_set_focus_on_map(window, FALSE);
 }
 
 void WidgetWindow::State::present() {
+    moveOnScreen();
+    gtk_widget_show_all(GTK_WIDGET(window));
+    presented = true;
+}
+
+// To the window's place, brought onto a monitor (X11: the whole window in a work area).
+void WidgetWindow::State::moveOnScreen() {
     if (layerShell) {
         gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, place.x);
         gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, place.y);
-    } else {
-        gtk_window_move(window, place.x, place.y);
+        return;
     }
-    gtk_widget_show_all(GTK_WIDGET(window));
-    presented = true;
+    if (x11) {
+        int width = 0;
+        int height = 0;
+        gtk_widget_get_size_request(area, &width, &height);
+        place = placeOnMonitor(place, width, height, monitorWorkAreas(gtk_widget_get_display(area)));
+    }
+    gtk_window_move(window, place.x, place.y);
+}
+
+// A compositor started or stopped (the owner of _NET_WM_CM_S<screen> changed): the alpha visual
+// where one blends, else a shaped window; the other visual needs the window made again.
+void WidgetWindow::State::compositedChanged() {
+    if (x11) {
+        const bool alpha = gdk_screen_get_rgba_visual(screen) != nullptr && gdk_screen_is_composited(screen);
+        if (alpha != transparent) useAlphaVisual(alpha);
+    }
+    reshape();
+}
+
+void WidgetWindow::State::useAlphaVisual(bool alpha) {
+    GtkWidget* widget = GTK_WIDGET(window);
+    const bool mapped = gtk_widget_get_visible(widget);
+    if (gtk_widget_get_realized(widget)) {
+        if (presented) gtk_window_get_position(window, &place.x, &place.y);
+        gtk_widget_hide(widget);
+        gtk_widget_unrealize(widget);
+    }
+    GdkVisual* visual = alpha ? gdk_screen_get_rgba_visual(screen) : gdk_screen_get_system_visual(screen);
+    gtk_widget_set_visual(widget, visual);
+    transparent = alpha;
+    // The cursor was set on the old window.
+    showsLinkCursor = false;
+    applyDesktopHints();
+    if (mapped) {
+        gtk_window_move(window, place.x, place.y);
+        gtk_widget_show_all(widget);
+    }
 }
 
 void WidgetWindow::State::setContent(WindowContent newContent) {
@@ -317,21 +401,40 @@ ui::Point WidgetWindow::State::pointAt(double x, double y) const {
     return ui::Point{x * devicePixels / perPoint, y * devicePixels / perPoint};
 }
 
-void WidgetWindow::State::press(const GdkEventButton& event) {
+void WidgetWindow::State::press(GdkEventButton* event) {
     // A double press arrives as a press, a press and a GDK_2BUTTON_PRESS: the presses count.
-    if (event.type != GDK_BUTTON_PRESS || event.button != GDK_BUTTON_PRIMARY) return;
+    if (event->type != GDK_BUTTON_PRESS) return;
+    if (event->button == GDK_BUTTON_SECONDARY) {
+        if (handlers.menu) handlers.menu(reinterpret_cast<const GdkEvent*>(event));
+        return;
+    }
+    if (event->button != GDK_BUTTON_PRIMARY) return;
+    // A press soon after the one before, near it, is the same click again: a double click opens once.
+    const auto [doubleTime, doubleDistance] = doubleClickLimits(area);
+    const bool repeats = lastPressTime && event->time - *lastPressTime <= doubleTime &&
+                         std::abs(event->x_root - lastPressRootX) <= doubleDistance &&
+                         std::abs(event->y_root - lastPressRootY) <= doubleDistance;
+    lastPressTime = event->time;
+    lastPressRootX = event->x_root;
+    lastPressRootY = event->y_root;
     pressed = true;
-    pressX = event.x;
-    pressY = event.y;
-    pressRootX = event.x_root;
-    pressRootY = event.y_root;
+    pressOpens = !repeats;
+    pressX = event->x;
+    pressY = event->y;
+    pressRootX = event->x_root;
+    pressRootY = event->y_root;
 }
 
 void WidgetWindow::State::release(const GdkEventButton& event) {
-    if (event.button != GDK_BUTTON_PRIMARY || !pressed) return;
+    if (event.button != GDK_BUTTON_PRIMARY) return;
+    if (dragging) {
+        dragging = false;
+        return;
+    }
+    if (!pressed) return;
     pressed = false;
-    if (gtk_drag_check_threshold(area, static_cast<int>(pressX), static_cast<int>(pressY),
-                                 static_cast<int>(event.x), static_cast<int>(event.y))) {
+    if (!pressOpens || gtk_drag_check_threshold(area, static_cast<int>(pressX), static_cast<int>(pressY),
+                                                static_cast<int>(event.x), static_cast<int>(event.y))) {
         return;
     }
     const std::optional<std::string> url = content.urlAt(pointAt(pressX, pressY));
@@ -347,7 +450,17 @@ void WidgetWindow::State::motion(const GdkEventMotion& event) {
         gdk_window_set_cursor(gtk_widget_get_window(area), overLink ? linkCursor : nullptr);
         showsLinkCursor = overLink;
     }
-    if (!pressed || (event.state & GDK_BUTTON1_MASK) == 0) return;
+    if ((event.state & GDK_BUTTON1_MASK) == 0) {
+        dragging = false;
+        return;
+    }
+    // The press's implicit grab sends the motions here wherever the pointer goes.
+    if (dragging) {
+        gtk_window_move(window, static_cast<int>(std::lround(event.x_root - dragOffsetX)),
+                        static_cast<int>(std::lround(event.y_root - dragOffsetY)));
+        return;
+    }
+    if (!pressed) return;
     if (!gtk_drag_check_threshold(area, static_cast<int>(pressX), static_cast<int>(pressY),
                                   static_cast<int>(event.x), static_cast<int>(event.y))) {
         return;
@@ -357,6 +470,18 @@ void WidgetWindow::State::motion(const GdkEventMotion& event) {
     pressed = false;
     if (layerShell) return;
     movedByUser = true;
+    if (x11) {
+        // Window managers do not move a desktop window: it follows the pointer from where it was held.
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(window, &x, &y);
+        dragging = true;
+        dragOffsetX = pressRootX - x;
+        dragOffsetY = pressRootY - y;
+        gtk_window_move(window, static_cast<int>(std::lround(event.x_root - dragOffsetX)),
+                        static_cast<int>(std::lround(event.y_root - dragOffsetY)));
+        return;
+    }
     gtk_window_begin_move_drag(window, GDK_BUTTON_PRIMARY, static_cast<int>(pressRootX),
                                static_cast<int>(pressRootY), event.time);
 }
@@ -405,7 +530,45 @@ WidgetWindow::~WidgetWindow() = default;
 void WidgetWindow::show(WindowContent content) {
     if (state_->destroyed) return;
     state_->setContent(std::move(content));
-    if (!state_->presented) state_->present();
+    if (!state_->presented && state_->shownByUser) state_->present();
+}
+
+void WidgetWindow::setShown(bool shown) {
+    State& state = *state_;
+    if (state.destroyed || shown == state.shownByUser) return;
+    state.shownByUser = shown;
+    if (!shown) {
+        if (state.presented) gtk_window_get_position(state.window, &state.place.x, &state.place.y);
+        gtk_widget_hide(GTK_WIDGET(state.window));
+        return;
+    }
+    state.applyDesktopHints();
+    state.present();
+    state.reshape();
+}
+
+bool WidgetWindow::shown() const {
+    return state_->shownByUser;
+}
+
+void WidgetWindow::resetPlace() {
+    State& state = *state_;
+    if (state.saveTimer != 0) {
+        g_source_remove(state.saveTimer);
+        state.saveTimer = 0;
+    }
+    state.movedByUser = false;
+    if (state.places) {
+        if (const std::optional<std::string> failure = state.places->forget(state.options.placeName)) {
+            std::fprintf(stderr, "%s: %s\n", state.options.program.c_str(), failure->c_str());
+        }
+    }
+    state.place = state.options.fallback;
+    if (!state.destroyed) state.moveOnScreen();
+}
+
+bool WidgetWindow::hasAlphaVisual() const {
+    return state_->transparent;
 }
 
 int WidgetWindow::monitorScale() const {

@@ -61,6 +61,18 @@ std::optional<KeyFile> load(const std::filesystem::path& path) {
     return file;
 }
 
+// Replaces `path` with the key file, atomically. The reason when it could not.
+std::optional<std::string> write(const std::filesystem::path& path, GKeyFile* file) {
+    gsize length = 0;
+    const std::unique_ptr<gchar, decltype(&g_free)> data(g_key_file_to_data(file, &length, nullptr), &g_free);
+    std::error_code error;
+    if (!foundation::createDirectories(path.parent_path(), error) ||
+        !foundation::writeAtomically(path, std::string_view(data.get(), length), error)) {
+        return "cannot save window places to '" + path.string() + "': " + error.message();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<WindowPlaces> WindowPlaces::forProgram(const std::string& program) {
@@ -68,15 +80,14 @@ std::optional<WindowPlaces> WindowPlaces::forProgram(const std::string& program)
         program.find('\0') != std::string::npos) {
         return std::nullopt;
     }
+    return WindowPlaces(userConfigFolder() / program / kFileName);
+}
+
+std::filesystem::path userConfigFolder() {
     // Like the desktop's base directory rules: a relative XDG_CONFIG_HOME is ignored.
-    std::filesystem::path folder;
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && configHome[0] == '/') {
-        folder = configHome;
-    } else {
-        folder = foundation::homeDirectory() / ".config";
-    }
-    return WindowPlaces(folder / program / kFileName);
+    if (configHome != nullptr && configHome[0] == '/') return configHome;
+    return foundation::homeDirectory() / ".config";
 }
 
 std::optional<WindowPlace> WindowPlaces::saved(const std::string& placeName) const {
@@ -96,15 +107,15 @@ std::optional<std::string> WindowPlaces::save(const std::string& placeName, Wind
     if (!file) file = KeyFile(g_key_file_new());
     g_key_file_set_integer(file->get(), placeName.c_str(), "x", place.x);
     g_key_file_set_integer(file->get(), placeName.c_str(), "y", place.y);
-    gsize length = 0;
-    const std::unique_ptr<gchar, decltype(&g_free)> data(g_key_file_to_data(file->get(), &length, nullptr),
-                                                         &g_free);
-    std::error_code error;
-    if (!foundation::createDirectories(file_.parent_path(), error) ||
-        !foundation::writeAtomically(file_, std::string_view(data.get(), length), error)) {
-        return "cannot save window places to '" + file_.string() + "': " + error.message();
-    }
-    return std::nullopt;
+    return write(file_, file->get());
+}
+
+std::optional<std::string> WindowPlaces::forget(const std::string& placeName) const {
+    if (!isGroupName(placeName)) return std::nullopt;
+    const std::optional<KeyFile> file = load(file_);
+    if (!file || !g_key_file_has_group(file->get(), placeName.c_str())) return std::nullopt;
+    g_key_file_remove_group(file->get(), placeName.c_str(), nullptr);
+    return write(file_, file->get());
 }
 
 WindowPlace DefaultWindowPlaces::take(ui::Size size) {
@@ -112,6 +123,59 @@ WindowPlace DefaultWindowPlaces::take(ui::Size size) {
     const double height = std::isfinite(size.height) && size.height > 0 ? std::ceil(size.height) : 0;
     nextY_ += static_cast<int>(std::min<double>(height, kLargestCoordinate)) + kGap;
     return place;
+}
+
+namespace {
+
+// How far `[start, start + length)` lies outside `[areaStart, areaStart + areaLength)`.
+long gapBetween(int start, int length, int areaStart, int areaLength) {
+    const long end = static_cast<long>(start) + length;
+    const long areaEnd = static_cast<long>(areaStart) + areaLength;
+    if (end <= areaStart) return areaStart - end;
+    if (start >= areaEnd) return start - areaEnd;
+    return 0;
+}
+
+long overlapOf(int start, int length, int areaStart, int areaLength) {
+    const long from = std::max<long>(start, areaStart);
+    const long to =
+        std::min<long>(static_cast<long>(start) + length, static_cast<long>(areaStart) + areaLength);
+    return std::max<long>(0, to - from);
+}
+
+// The start that keeps `[start, start + length)` inside the area, or at its start when it cannot.
+int keptInside(int start, int length, int areaStart, int areaLength) {
+    const long latest = static_cast<long>(areaStart) + areaLength - length;
+    return static_cast<int>(std::max<long>(areaStart, std::min<long>(start, latest)));
+}
+
+}  // namespace
+
+WindowPlace placeOnMonitor(WindowPlace place, int width, int height,
+                           const std::vector<ScreenArea>& monitors) {
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const ScreenArea* best = nullptr;
+    long bestOverlap = 0;
+    double bestDistance = 0;
+    for (const ScreenArea& monitor : monitors) {
+        if (monitor.width <= 0 || monitor.height <= 0) continue;
+        const long overlap = overlapOf(place.x, width, monitor.x, monitor.width) *
+                             overlapOf(place.y, height, monitor.y, monitor.height);
+        const auto dx = static_cast<double>(gapBetween(place.x, width, monitor.x, monitor.width));
+        const auto dy = static_cast<double>(gapBetween(place.y, height, monitor.y, monitor.height));
+        const double distance = std::hypot(dx, dy);
+        // The most overlap wins; among monitors it does not overlap, the nearest; the first on a tie.
+        if (best == nullptr || overlap > bestOverlap ||
+            (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
+            best = &monitor;
+            bestOverlap = overlap;
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr) return place;
+    return WindowPlace{keptInside(place.x, width, best->x, best->width),
+                       keptInside(place.y, height, best->y, best->height)};
 }
 
 WindowPlace chooseWindowPlace(std::optional<WindowPlace> requested, std::optional<WindowPlace> saved,

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "UI/Geometry.h"
 
@@ -15,6 +16,9 @@ struct WindowPlace {
 
     friend bool operator==(const WindowPlace&, const WindowPlace&) = default;
 };
+
+// `$XDG_CONFIG_HOME`, with `~/.config` when the variable is unset or not an absolute path.
+std::filesystem::path userConfigFolder();
 
 // Where the user left a program's windows, so that a dragged window comes back to its place: a key
 // file with one group per place name ("small") holding the keys `x` and `y`.
@@ -36,6 +40,9 @@ class WindowPlaces {
     // file. The reason when it could not.
     [[nodiscard]] std::optional<std::string> save(const std::string& placeName, WindowPlace place) const;
 
+    // Drops the place saved under `placeName`, keeping the other entries. The reason when it could not.
+    [[nodiscard]] std::optional<std::string> forget(const std::string& placeName) const;
+
   private:
     std::filesystem::path file_;
 };
@@ -53,6 +60,21 @@ class DefaultWindowPlaces {
   private:
     int nextY_ = kFirst.y;
 };
+
+// A rectangle of the desktop in the toolkit's pixels: a monitor's work area (what panels leave).
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    friend bool operator==(const ScreenArea&, const ScreenArea&) = default;
+};
+
+// `place` moved the least distance that shows a window of `width` × `height` whole on one monitor:
+// the monitor the window overlaps most, else the one nearest to it. A window larger than the monitor
+// keeps its top left corner on it. `place` itself when there is no monitor.
+WindowPlace placeOnMonitor(WindowPlace place, int width, int height, const std::vector<ScreenArea>& monitors);
 
 // A window's place at start: the one asked for, else the one saved, else the default.
 WindowPlace chooseWindowPlace(std::optional<WindowPlace> requested, std::optional<WindowPlace> saved,

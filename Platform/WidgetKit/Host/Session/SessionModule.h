@@ -8,13 +8,14 @@
 #include <string>
 
 #include "WidgetKit/Host/Session/ReloadRequest.h"
+#include "WidgetKit/Host/Session/URLOpener.h"
 
 namespace widgetkit {
 
 struct SessionModule {
     ReloadRequestOutcome (*requestReloadOfEveryHost)(const std::string& program);
     // See URLOpener.h.
-    std::optional<std::string> (*openURL)(const std::string& url);
+    std::optional<URLOpenFailure> (*openURL)(const std::string& url);
 };
 
 inline constexpr const char* kSessionModuleFile = "libwidgetkit-session.so";

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <memory>
+#include <utility>
 
 namespace widgetkit {
 namespace {
@@ -32,15 +33,22 @@ std::optional<std::string> schemeOf(const std::string& url) {
 
 }  // namespace
 
-std::optional<std::string> openURL(const std::string& url) {
+std::optional<URLOpenFailure> openURL(const std::string& url) {
+    using Kind = URLOpenFailure::Kind;
     const std::optional<std::string> scheme = schemeOf(url);
     // The URL comes from the widget: it is not echoed, so that no control character reaches a terminal.
-    if (!scheme) return "the link is no URL: it does not start with a scheme";
+    if (!scheme) {
+        return URLOpenFailure{Kind::notAURL, "the link is no URL: it does not start with a scheme", {}};
+    }
     // The command line takes the URL as a C string: a NUL would cut it short.
-    if (url.find('\0') != std::string::npos) return "a URL cannot hold a NUL character";
+    if (url.find('\0') != std::string::npos) {
+        return URLOpenFailure{Kind::notAURL, "a URL cannot hold a NUL character", {}};
+    }
 
     const Object<GAppInfo> application(g_app_info_get_default_for_uri_scheme(scheme->c_str()));
-    if (!application) return "no application opens '" + *scheme + ":' links";
+    if (!application) {
+        return URLOpenFailure{Kind::noApplication, "no application opens '" + *scheme + ":' links", *scheme};
+    }
 
     // GIO expands the desktop entry's Exec line into an argument vector with the URL as one element
     // and spawns it directly.
@@ -50,7 +58,7 @@ std::optional<std::string> openURL(const std::string& url) {
     if (!g_app_info_launch_uris(application.get(), &uris, nullptr, &error)) {
         std::string message = error != nullptr ? error->message : "the application did not start";
         g_clear_error(&error);
-        return message;
+        return URLOpenFailure{Kind::launchFailed, std::move(message), *scheme};
     }
     return std::nullopt;
 }

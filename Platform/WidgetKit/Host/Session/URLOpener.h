@@ -5,9 +5,21 @@
 
 namespace widgetkit {
 
+// Why a link was not opened.
+struct URLOpenFailure {
+    enum class Kind {
+        notAURL,        // no scheme, or a NUL inside
+        noApplication,  // no application is set to open the scheme's links
+        launchFailed,   // the application did not start
+    };
+    Kind kind = Kind::notAURL;
+    std::string message;  // for the error stream: "no application opens 'vexlamac:' links"
+    std::string scheme;   // lowercased; empty for notAURL
+};
+
 // Hands `url` to the desktop's default application for its scheme, as one argument of that
 // application's command (never through a shell). Absent when the application was started, else why
-// not: "no application opens 'vexlamac:' links", an invalid URL, or the launch's own error.
-std::optional<std::string> openURL(const std::string& url);
+// not.
+std::optional<URLOpenFailure> openURL(const std::string& url);
 
 }  // namespace widgetkit
