@@ -49,9 +49,25 @@ tsan() {
   configure "$base/tsan" -DVEXLA_TSAN=ON
   cmake --build "$base/tsan" -j"$jobs" --target VexlaWidgetTests WidgetKitTests
   # The concurrency tests of each layer: the provider's, and the host loop's pass thread.
+  # GLib is not instrumented and locks with bare futexes the sanitizer cannot see, so what happens
+  # inside it is taken as synchronised (its slices come from malloc, which the sanitizer follows).
+  # The hung-show test forks a host from the test process, which already runs threads.
+  local tsan_suppressions="$suppressions_folder/tsan-suppressions.txt"
+  printf '%s\n' 'race:libglib-2.0.so' 'race:libgio-2.0.so' 'race:libgobject-2.0.so' >"$tsan_suppressions"
+  # Each test in a process of its own, as ctest runs them: a host forked after another test's GLib
+  # threads would inherit a bus connection whose worker is gone.
   for tests in VexlaWidgetTests WidgetKitTests; do
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-      "$base/tsan/tests/$tests" --gtest_filter='Concurrency*'
+    local binary="$base/tsan/tests/$tests" suite="" name
+    while IFS= read -r name; do
+      if [[ $name != " "* ]]; then
+        suite=$name
+        continue
+      fi
+      name=${name#  }
+      G_SLICE=always-malloc \
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$tsan_suppressions" \
+        "$binary" --gtest_filter="$suite${name%% *}"
+    done < <("$binary" --gtest_filter='Concurrency*' --gtest_list_tests)
   done
 }
 
