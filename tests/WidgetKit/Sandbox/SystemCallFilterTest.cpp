@@ -143,7 +143,9 @@ TEST(SystemCallFilterTest, RefusesWhatTheExtensionNeverDoesAndKeepsWhatItDoes) {
         {"execve", [](const auto&) { return execute("/bin/true"); }, EPERM},
         // Nothing outlives the pass: threads only. Instrumented builds keep a bare clone for the
         // leak check's tracer.
-        {"fork", [](const auto&) { return reaped(fork()); }, EPERM},
+        {"fork-call", [](const auto&) { return reaped(syscall(SYS_fork)); }, EPERM},
+        // The C library's fork is a clone without CLONE_THREAD.
+        {"fork", [](const auto&) { return reaped(fork()); }, SANDBOX_HAS_SANITIZER ? 0 : EPERM},
         {"clone-a-process",
          [](const auto&) { return reaped(syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr)); },
          SANDBOX_HAS_SANITIZER ? 0 : EPERM},
