@@ -295,6 +295,12 @@ TEST_F(DesktopWindowTest, TheWindowIsTheWidgetPixelForPixelTitledAndClassed) {
 
     EXPECT_TRUE(showsWhatRenderDraws(*shown, *window, drawing))
         << "the window does not show what render draws";
+    // It draws in software: no GL driver is loaded for it.
+    std::ifstream maps("/proc/" + std::to_string(shown->pid()) + "/maps");
+    const std::string mapped(std::istreambuf_iterator<char>(maps), {});
+    for (const char* library : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium"}) {
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library << " is loaded";
+    }
 
     // Stopped, it leaves no process behind: neither the host nor its extension.
     ASSERT_TRUE(shown->signal(SIGTERM));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -186,11 +187,28 @@ class WidgetMenu {
     GtkWidget* menu_ = nullptr;
 };
 
+// GTK opened without its GL probe: the widget draws with Cairo into software surfaces, and the probe
+// would load the GL driver (tens of megabytes resident) for nothing. Only GTK sees the setting:
+// what a click launches gets the environment as it was.
+bool openToolkitWithoutGL() {
+    const char* given = std::getenv("GDK_GL");
+    const std::optional<std::string> before =
+        given != nullptr ? std::optional<std::string>(given) : std::nullopt;
+    ::setenv("GDK_GL", "disable", 1);
+    const bool opened = gtk_init_check(nullptr, nullptr) != FALSE;
+    if (before) {
+        ::setenv("GDK_GL", before->c_str(), 1);
+    } else {
+        ::unsetenv("GDK_GL");
+    }
+    return opened;
+}
+
 }  // namespace
 
 std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const DesktopShowHandlers& handlers) {
     // 1. The display and the application, registered so that `reload` reaches it.
-    if (!gtk_init_check(nullptr, nullptr)) {
+    if (!openToolkitWithoutGL()) {
         return displayOpenFailure(displayNamesFromEnvironment());
     }
     const std::string& program = setup.loop.program;
