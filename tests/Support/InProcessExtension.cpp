@@ -25,11 +25,12 @@ class InProcessSession final : public widgetkit::ExtensionSession {
         const std::string sent = widgetkit::encodedRequest(request);
         const auto lengths =
             widgetkit::readMessageHeader(std::string_view(sent).substr(0, widgetkit::kMessageHeaderSize));
-        if (!lengths) return ExtensionFailure{"the request is too large"};
+        if (!lengths)
+            return ExtensionFailure{ExtensionFailure::Kind::protocolBroken, "the request is too large"};
         const std::string_view body = std::string_view(sent).substr(widgetkit::kMessageHeaderSize);
         auto received = widgetkit::decodedRequest(body.substr(0, lengths->json), body.substr(lengths->json));
         if (const auto* fault = std::get_if<widgetkit::WireFault>(&received)) {
-            return ExtensionFailure{fault->what};
+            return ExtensionFailure{ExtensionFailure::Kind::protocolBroken, fault->what};
         }
         const std::string answered =
             widgetkit::encodedReply(service_.answer(std::get<widgetkit::ExtensionRequest>(received)));

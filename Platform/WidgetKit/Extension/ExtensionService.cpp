@@ -32,6 +32,10 @@ namespace widgetkit {
 
 namespace {
 
+// The reply to every request of an extension started with --require-sandbox whose sandbox is not in
+// force.
+constexpr std::string_view kSandboxRequiredFailure = "the sandbox is required but not in force";
+
 ExtensionReply failure(std::string message) {
     ExtensionReply reply;
     reply.error = std::move(message);
@@ -284,8 +288,10 @@ int serveExtension(const WidgetBundleContent& bundle, const std::string& program
         ExtensionReply reply;
         if (const auto* fault = std::get_if<WireFault>(&request)) {
             reply.error = "the extension cannot read the request: " + fault->what;
+            reply.errorKind = ReplyErrorKind::requestUnreadable;
         } else if (refuse) {
             reply.error = std::string(kSandboxRequiredFailure);
+            reply.errorKind = ReplyErrorKind::sandboxRequired;
         } else {
             reply = service.answer(std::get<ExtensionRequest>(request));
         }

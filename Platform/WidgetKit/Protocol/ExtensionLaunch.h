@@ -15,8 +15,5 @@ inline constexpr std::string_view kRequireSandboxArgument = "--require-sandbox";
 inline constexpr int kExtensionDescriptor = 3;
 // The folder of the program's modules, opened by the host when it started (see ExtensionProgram).
 inline constexpr int kModuleFolderDescriptor = 4;
-// The reply to every request of an extension started with --require-sandbox whose sandbox is not in
-// force: no retry can mend it.
-inline constexpr std::string_view kSandboxRequiredFailure = "the sandbox is required but not in force";
 
 }  // namespace widgetkit

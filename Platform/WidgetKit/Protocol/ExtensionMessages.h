@@ -99,10 +99,18 @@ struct ReplyLink {
     std::string url;
 };
 
+// What kind of failure a reply's error is.
+enum class ReplyErrorKind {
+    widgetFailed,       // the widget gave nothing, or nothing that can be drawn or written
+    requestUnreadable,  // the extension could not read the request
+    sandboxRequired,    // started to require its sandbox, which is not in force: it refuses every request
+};
+
 struct ExtensionReply {
-    // The extension's own failure, as a message for the user ("the provider gave no entry"); the
-    // other members are then empty.
+    // The extension's own failure, as a message for the user ("the provider gave no entry"), and its
+    // kind; the other members are then empty.
     std::optional<std::string> error;
+    ReplyErrorKind errorKind = ReplyErrorKind::widgetFailed;
 
     // describe: "landlock-abi-7+seccomp", or what is in force.
     std::string sandbox;

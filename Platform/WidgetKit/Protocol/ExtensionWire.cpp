@@ -44,6 +44,11 @@ constexpr std::array<std::pair<PictureFormat, std::string_view>, 5> kPictureForm
     {PictureFormat::pdf, "pdf"},
     {PictureFormat::pixels, "pixels"},
 }};
+constexpr std::array<std::pair<ReplyErrorKind, std::string_view>, 3> kErrorKinds{{
+    {ReplyErrorKind::widgetFailed, "widgetFailed"},
+    {ReplyErrorKind::requestUnreadable, "requestUnreadable"},
+    {ReplyErrorKind::sandboxRequired, "sandboxRequired"},
+}};
 constexpr std::array<std::pair<TimelineReloadPolicy::Kind, std::string_view>, 3> kPolicyKinds{{
     {TimelineReloadPolicy::Kind::atEnd, "atEnd"},
     {TimelineReloadPolicy::Kind::after, "after"},
@@ -303,6 +308,8 @@ std::string encodedReply(const ExtensionReply& reply) {
     foundation::JSONWriter writer;
     writer.beginObject();
     writeOptionalString(writer, "error", reply.error);
+    writer.key("errorKind");
+    writer.string(nameOf(kErrorKinds, reply.errorKind));
     writer.key("sandbox");
     writer.string(reply.sandbox);
     writer.key("entries");
@@ -460,6 +467,15 @@ std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std:
     auto widgetURL = reader.optionalText(*root, "widgetURL");
     if (reader.fault) return *reader.fault;
     reply.error = std::move(*error);
+    // A reply without the member is the widget's failure, if any.
+    element errorKind;
+    if ((*root)["errorKind"].get(errorKind) == simdjson::SUCCESS) {
+        const auto kindName = reader.text(errorKind, "the error's kind");
+        if (!kindName) return *reader.fault;
+        const auto known = valueNamed(kErrorKinds, *kindName);
+        if (!known) return WireFault{"an unknown kind of error"};
+        reply.errorKind = *known;
+    }
     reply.sandbox = foundation::terminalSafeText(*sandbox, kMaximumReplyText);
     reply.widgetURL = std::move(*widgetURL);
     if (*layout && !isOneJSONValue(**layout)) return WireFault{"the layout is not JSON"};

@@ -71,9 +71,10 @@ class ChildExtension final : public ExtensionSession {
     ~ChildExtension() override { stop(); }
 
     ExtensionResult ask(const ExtensionRequest& request) override {
-        if (broken_) return ExtensionFailure{*broken_};
+        if (broken_) return *broken_;
         if (const std::error_code error = foundation::writeAll(socket_.get(), encodedRequest(request))) {
-            return fail("the extension ended before it was asked (" + error.message() + ")");
+            return fail({ExtensionFailure::Kind::ended,
+                         "the extension ended before it was asked (" + error.message() + ")"});
         }
         // The reply, read against a deadline: header first, so that nothing larger than the bounds
         // is ever allocated.
@@ -82,14 +83,17 @@ class ChildExtension final : public ExtensionSession {
         std::string message;
         if (const auto failure = receive(message, kMessageHeaderSize, deadline)) return fail(*failure);
         const std::optional<MessageLengths> lengths = readMessageHeader(message);
-        if (!lengths) return fail("the extension broke the protocol: a reply larger than allowed");
+        if (!lengths) {
+            return fail({ExtensionFailure::Kind::protocolBroken,
+                         "the extension broke the protocol: a reply larger than allowed"});
+        }
         if (const auto failure = receive(message, lengths->json + lengths->payload, deadline)) {
             return fail(*failure);
         }
         ExtensionResult result = decodedReplyMessage(message);
         if (const auto* failure = std::get_if<ExtensionFailure>(&result);
-            failure != nullptr && failure->message.starts_with("the extension broke the protocol")) {
-            return fail(failure->message);
+            failure != nullptr && failure->kind == ExtensionFailure::Kind::protocolBroken) {
+            return fail(*failure);
         }
         return result;
     }
@@ -104,19 +108,22 @@ class ChildExtension final : public ExtensionSession {
   private:
     void start(const ExtensionProgram& program, const std::string& programName, bool requireSandbox) {
         if (program.executable() < 0) {
-            broken_ = "cannot start the extension: " + program.name() + " cannot be opened";
+            broken_ = ExtensionFailure{ExtensionFailure::Kind::cannotStart,
+                                       "cannot start the extension: " + program.name() + " cannot be opened"};
             return;
         }
         std::array<int, 2> ends{-1, -1};
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
-            broken_ = "cannot start the extension: " + systemReason(errno);
+            broken_ = ExtensionFailure{ExtensionFailure::Kind::cannotStart,
+                                       "cannot start the extension: " + systemReason(errno)};
             return;
         }
         socket_ = foundation::FileDescriptor(ends[0]);
         foundation::FileDescriptor childEnd(ends[1]);
         std::array<int, 2> pipeEnds{-1, -1};
         if (::pipe2(pipeEnds.data(), O_CLOEXEC) != 0) {
-            broken_ = "cannot start the extension: " + systemReason(errno);
+            broken_ = ExtensionFailure{ExtensionFailure::Kind::cannotStart,
+                                       "cannot start the extension: " + systemReason(errno)};
             return;
         }
         errors_ = foundation::FileDescriptor(pipeEnds[0]);
@@ -130,7 +137,8 @@ class ChildExtension final : public ExtensionSession {
         const foundation::FileDescriptor errorsSource = above(errorsEnd.get(), kFirstFree);
         const foundation::FileDescriptor folderSource = above(program.moduleFolder(), kFirstFree);
         if (!socketSource.valid() || !errorsSource.valid()) {
-            broken_ = "cannot start the extension: " + systemReason(errno);
+            broken_ = ExtensionFailure{ExtensionFailure::Kind::cannotStart,
+                                       "cannot start the extension: " + systemReason(errno)};
             return;
         }
         childEnd = foundation::FileDescriptor();
@@ -167,34 +175,45 @@ class ChildExtension final : public ExtensionSession {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         if (spawned != 0) {
-            broken_ = "cannot start the extension: " + systemReason(spawned);
+            broken_ = ExtensionFailure{ExtensionFailure::Kind::cannotStart,
+                                       "cannot start the extension: " + systemReason(spawned)};
             return;
         }
         pid_ = pid;
     }
 
-    // Appends `length` bytes to `into` before the deadline; the failure's message otherwise. What the
+    // Appends `length` bytes to `into` before the deadline; why not otherwise. What the
     // child writes on its standard error meanwhile is relayed, so that it never blocks on a full pipe.
-    std::optional<std::string> receive(std::string& into, std::size_t length,
-                                       std::chrono::steady_clock::time_point deadline) {
+    std::optional<ExtensionFailure> receive(std::string& into, std::size_t length,
+                                            std::chrono::steady_clock::time_point deadline) {
         std::size_t done = 0;
         const std::size_t start = into.size();
         into.resize(start + length);
         while (done < length) {
             const int left = millisecondsLeft(deadline);
-            if (left <= 0) return "the extension did not answer in time";
+            if (left <= 0)
+                return ExtensionFailure{ExtensionFailure::Kind::timedOut,
+                                        "the extension did not answer in time"};
             std::array<pollfd, 3> ready{pollfd{socket_.get(), POLLIN, 0}, pollfd{cancelled_.get(), POLLIN, 0},
                                         pollfd{errors_.get(), POLLIN, 0}};
             const int polled = ::poll(ready.data(), ready.size(), left);
             if (polled < 0 && errno == EINTR) continue;
-            if (polled == 0) return "the extension did not answer in time";
-            if (ready[1].revents != 0) return "the extension was given up: the host is ending";
+            if (polled == 0)
+                return ExtensionFailure{ExtensionFailure::Kind::timedOut,
+                                        "the extension did not answer in time"};
+            if (ready[1].revents != 0) {
+                return ExtensionFailure{ExtensionFailure::Kind::givenUp,
+                                        "the extension was given up: the host is ending"};
+            }
             if (errors_.valid() && ready[2].revents != 0) relayErrors();
             if (ready[0].revents == 0) continue;
             const ssize_t got = ::read(socket_.get(), into.data() + start + done, length - done);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (got < 0) return "cannot read the extension's reply: " + systemReason(errno);
-            if (got == 0) return endedMessage();
+            if (got < 0) {
+                return ExtensionFailure{ExtensionFailure::Kind::ended,
+                                        "cannot read the extension's reply: " + systemReason(errno)};
+            }
+            if (got == 0) return ExtensionFailure{ExtensionFailure::Kind::ended, endedMessage()};
             done += static_cast<std::size_t>(got);
         }
         return std::nullopt;
@@ -236,10 +255,10 @@ class ChildExtension final : public ExtensionSession {
     }
 
     // The session is over: the child is stopped and every later request fails with `message`.
-    ExtensionFailure fail(std::string message) {
-        broken_ = message;
+    ExtensionFailure fail(ExtensionFailure failure) {
+        broken_ = failure;
         stop();
-        return ExtensionFailure{std::move(message)};
+        return failure;
     }
 
     // Whether the child has ended (a zombie counts), not reaping it.
@@ -283,7 +302,7 @@ class ChildExtension final : public ExtensionSession {
     // Set by cancel(), from any thread; watched beside the socket while a reply is awaited.
     const foundation::FileDescriptor cancelled_{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
     pid_t pid_ = -1;
-    std::optional<std::string> broken_;
+    std::optional<ExtensionFailure> broken_;
 };
 
 }  // namespace

@@ -10,9 +10,20 @@
 namespace widgetkit {
 
 // Why a request got no usable reply: the extension's own failure ("the provider gave no entry"), or
-// one of the host's checks (the extension ended, answered too late, or broke the protocol). The
-// message is for the user, without the program's name.
+// one of the host's checks (the extension ended, answered too late, or broke the protocol). The kind
+// is for decisions; the message is for the user, without the program's name.
 struct ExtensionFailure {
+    enum class Kind {
+        cannotStart,        // the extension could not be started
+        ended,              // it ended, or its socket failed, before it answered
+        timedOut,           // no whole reply before the deadline
+        givenUp,            // the host gave the session up (it is ending)
+        protocolBroken,     // a reply the host's checks refuse: the session is over
+        sandboxRequired,    // it requires its sandbox, which is not in force: no retry can mend it
+        requestUnreadable,  // it could not read the request
+        widgetFailed,       // the widget gave nothing, or nothing that can be drawn or written
+    };
+    Kind kind;
     std::string message;
 };
 

@@ -62,19 +62,20 @@ class CheckedSession final : public ExtensionSession {
         : session_(std::move(session)), urlSchemes_(std::move(urlSchemes)) {}
 
     ExtensionResult ask(const ExtensionRequest& request) override {
-        if (broken_) return ExtensionFailure{*broken_};
+        if (broken_) return *broken_;
         ExtensionResult result = session_->ask(request);
         const auto* reply = std::get_if<ExtensionReply>(&result);
         if (reply == nullptr) return result;
         if (const std::optional<WireFault> fault = replyFault(*reply, request, urlSchemes_)) {
-            broken_ = std::string(kProtocolFailure) + fault->what;
+            broken_ = ExtensionFailure{ExtensionFailure::Kind::protocolBroken,
+                                       std::string(kProtocolFailure) + fault->what};
             std::unique_ptr<ExtensionSession> ended;
             {
                 const std::lock_guard<std::mutex> hold(swap_);
                 ended = std::move(session_);
             }
             ended.reset();  // the extension ends with its session
-            return ExtensionFailure{*broken_};
+            return *broken_;
         }
         return result;
     }
@@ -89,7 +90,7 @@ class CheckedSession final : public ExtensionSession {
     std::mutex swap_;  // guards session_ against cancel() while ask() ends it
     std::unique_ptr<ExtensionSession> session_;
     std::vector<std::string> urlSchemes_;
-    std::optional<std::string> broken_;
+    std::optional<ExtensionFailure> broken_;
 };
 
 }  // namespace

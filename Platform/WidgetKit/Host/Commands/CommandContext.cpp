@@ -16,7 +16,8 @@ namespace {
 class NoExtension final : public ExtensionSession {
   public:
     ExtensionResult ask(const ExtensionRequest& /*request*/) override {
-        return ExtensionFailure{"cannot start the extension: this command has none"};
+        return ExtensionFailure{ExtensionFailure::Kind::cannotStart,
+                                "cannot start the extension: this command has none"};
     }
 };
 

@@ -16,7 +16,7 @@ std::string passStatusLine(const foundation::Date& now, const std::string& reaso
                            const TimelinePasses& passes, const std::vector<std::filesystem::path>& folders) {
     std::string line = foundation::iso8601StringWithMilliseconds(now) + " (" + reason + "): ";
     std::string summary = passes.lastPassSummary();
-    if (summary.find("the empty state") != std::string::npos) {
+    if (passes.lastPassShowsEmptyState()) {
         summary += " (" + emptyStateReason(folders) + ")";
     }
     line += summary.empty() ? std::string("nothing to show") : summary;
@@ -33,15 +33,15 @@ DesktopLoopSetup desktopLoopSetup(const CommandContext& context, std::vector<std
 DesktopLoopHandlers desktopLoopHandlers(const CommandContext& context, TimelinePasses& passes,
                                         std::vector<std::filesystem::path> folders,
                                         std::optional<HostStatus>& ended) {
-    const auto pass = [&context, &passes, &ended, folders = std::move(folders)](const std::string& reason) {
+    const auto pass = [&context, &passes, &ended, folders = std::move(folders)](const PassReason& reason) {
         const foundation::Date now = foundation::Date::now();
         // The alarm also wakes the host for a later entry of the same timelines: those are drawn by
         // the pass's extension; every other reason asks for new timelines.
-        const bool fresh = reason != kReloadDateReason || passes.reloadDue(now);
+        const bool fresh = reason.kind != PassReason::Kind::reloadDate || passes.reloadDue(now);
         const std::optional<HostStatus> status = fresh ? passes.reload(now) : passes.refresh(now);
         // Given up as the host ends: nothing was shown, nothing to say.
         if (passes.cancelled()) return DesktopPassOutcome{true, std::nullopt};
-        if (fresh) context.note(passStatusLine(now, reason, passes, folders));
+        if (fresh) context.note(passStatusLine(now, reason.text, passes, folders));
         if (status) {
             ended = status;
             return DesktopPassOutcome{true, std::nullopt};

@@ -4,7 +4,6 @@
 
 #include "WidgetKit/Host/Commands/ExtensionRequests.h"
 #include "WidgetKit/Host/Passes/ReloadSchedule.h"
-#include "WidgetKit/Protocol/ExtensionLaunch.h"
 
 namespace widgetkit {
 
@@ -29,12 +28,14 @@ TimelinePasses::TimelinePasses(const CommandContext& context, const HostedWidget
       present_(std::move(present)),
       once_(once) {}
 
-std::optional<HostStatus> TimelinePasses::failed(const std::string& message, const foundation::Date& now) {
+std::optional<HostStatus> TimelinePasses::failed(const ExtensionFailure& failure,
+                                                 const foundation::Date& now) {
     // A pass given up because the host ends is no failure to report.
     if (cancelled()) return std::nullopt;
-    const HostStatus status = context_.runtimeError(message);
-    summary_ = message;
-    if (once_ || message == kSandboxRequiredFailure) return status;
+    const HostStatus status = context_.runtimeError(failure.message);
+    summary_ = failure.message;
+    showsEmptyState_ = false;
+    if (once_ || failure.kind == ExtensionFailure::Kind::sandboxRequired) return status;
     // Asked again after a while; what is shown stays.
     for (Timeline& timeline : timelines_) timeline.reloadAt = now.addingTimeInterval(kMinimumReloadInterval);
     return std::nullopt;
@@ -58,6 +59,7 @@ std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
         if (cancelled()) session_->cancel();
     }
     summary_.clear();
+    showsEmptyState_ = false;
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         ExtensionRequest request;
         request.kind = ExtensionRequest::Kind::timeline;
@@ -65,11 +67,13 @@ std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
         request.family = instances_[i].family;
         ExtensionResult result = session_->ask(request);
         if (const auto* failure = std::get_if<ExtensionFailure>(&result)) {
-            return failed(failure->message, now);
+            return failed(*failure, now);
         }
         ExtensionReply& reply = std::get<ExtensionReply>(result);
         if (!reply.policy) {
-            return failed("the extension broke the protocol: a timeline without a policy", now);
+            return failed({ExtensionFailure::Kind::protocolBroken,
+                           "the extension broke the protocol: a timeline without a policy"},
+                          now);
         }
         if (reply.entries.empty()) {
             if (once_) return context_.runtimeError("the provider gave an empty timeline");
@@ -112,7 +116,7 @@ std::optional<HostStatus> TimelinePasses::present(std::size_t index, const found
     request.source.index = *current;
     request.drawing = instances_[index].drawing;
     ExtensionResult result = session_->ask(request);
-    if (const auto* failure = std::get_if<ExtensionFailure>(&result)) return failed(failure->message, now);
+    if (const auto* failure = std::get_if<ExtensionFailure>(&result)) return failed(*failure, now);
     const ExtensionReply& drawn = std::get<ExtensionReply>(result);
     const std::variant<HostStatus, NotShown> shown = present_(index, drawn);
     if (const auto* refused = std::get_if<NotShown>(&shown)) return notShown(index, refused->reason, now);
@@ -121,6 +125,7 @@ std::optional<HostStatus> TimelinePasses::present(std::size_t index, const found
     timeline.drawingChanged = false;
     if (!summary_.empty()) summary_ += "; ";
     const std::optional<bool> record = timeline.entries[*current].showsRecord;
+    if (record == false) showsEmptyState_ = true;
     summary_ += std::string(name(instances_[index].family)) + ": " +
                 (!record   ? std::string("an entry")
                  : *record ? std::string("a snapshot")

@@ -70,6 +70,8 @@ class TimelinePasses {
     // What the last pass showed, for the status line: "a snapshot" / "the empty state" per
     // instance, or why there is nothing.
     [[nodiscard]] std::string lastPassSummary() const { return summary_; }
+    // Whether an instance of the last pass shows the empty state (no record to show).
+    [[nodiscard]] bool lastPassShowsEmptyState() const { return showsEmptyState_; }
 
   private:
     struct Timeline {
@@ -80,7 +82,7 @@ class TimelinePasses {
     };
 
     std::optional<HostStatus> present(std::size_t index, const foundation::Date& now);
-    std::optional<HostStatus> failed(const std::string& message, const foundation::Date& now);
+    std::optional<HostStatus> failed(const ExtensionFailure& failure, const foundation::Date& now);
     std::optional<HostStatus> notShown(std::size_t index, const std::string& reason,
                                        const foundation::Date& now);
 
@@ -95,6 +97,7 @@ class TimelinePasses {
     std::mutex sessionLock_;
     std::atomic<bool> cancelled_ = false;
     std::string summary_;
+    bool showsEmptyState_ = false;
 };
 
 // The entry a host shows from a timeline's entries at `now`: the latest dated at or before it, else

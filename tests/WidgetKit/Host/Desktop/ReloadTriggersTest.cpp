@@ -40,10 +40,10 @@ struct Recorded {
     std::function<void(const std::string&)> duringReload;
 
     ReloadHandlers handlers() {
-        return {[this](const std::string& reason) {
-                    reloads.push_back(reason);
+        return {[this](const PassReason& reason) {
+                    reloads.push_back(reason.text);
                     times.push_back(Date::now());
-                    if (duringReload) duringReload(reason);
+                    if (duringReload) duringReload(reason.text);
                 },
                 [this] { ++stops; }};
     }

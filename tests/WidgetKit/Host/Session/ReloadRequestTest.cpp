@@ -130,7 +130,7 @@ class RegisteredHost {
         }
         triggers_.emplace(
             std::vector<std::filesystem::path>{}, home_.path(), application_,
-            ReloadHandlers{[this](const std::string& reason) { reloads.push_back(reason); }, {}});
+            ReloadHandlers{[this](const PassReason& reason) { reloads.push_back(reason.text); }, {}});
     }
     RegisteredHost(const RegisteredHost&) = delete;
     RegisteredHost& operator=(const RegisteredHost&) = delete;
