@@ -17,6 +17,7 @@
 
 #include "Foundation/FileIO.h"
 #include "Foundation/LoadableModule.h"
+#include "Foundation/ReadExactly.h"
 #include "Foundation/Unreachable.h"
 #include "Foundation/WriteAll.h"
 #include "UI/DrawingBackEnd.h"
@@ -220,19 +221,6 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
 
 namespace {
 
-// Reads exactly `length` bytes; false at the end of the stream or on an error.
-bool readExactly(int descriptor, std::string& into, std::size_t length) {
-    into.resize(length);
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::read(descriptor, into.data() + done, length - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 bool isSocket(int descriptor) {
     int type = 0;
     socklen_t length = sizeof type;
@@ -279,11 +267,11 @@ int serveExtension(const WidgetBundleContent& bundle, const std::string& program
     std::string json;
     std::string payload;
     for (;;) {
-        if (!readExactly(kExtensionDescriptor, header, kMessageHeaderSize)) return 0;
+        if (!foundation::readExactly(kExtensionDescriptor, kMessageHeaderSize, header)) return 0;
         const auto lengths = readMessageHeader(header);
         if (!lengths) return 1;
-        if (!readExactly(kExtensionDescriptor, json, lengths->json)) return 1;
-        if (!readExactly(kExtensionDescriptor, payload, lengths->payload)) return 1;
+        if (!foundation::readExactly(kExtensionDescriptor, lengths->json, json)) return 1;
+        if (!foundation::readExactly(kExtensionDescriptor, lengths->payload, payload)) return 1;
         auto request = decodedRequest(json, payload);
         ExtensionReply reply;
         if (const auto* fault = std::get_if<WireFault>(&request)) {

@@ -92,9 +92,7 @@ CommandSyntax clickSyntax() {
 }
 
 HostStatus checkClickUsage(const CommandContext& context, const ParsedArguments& arguments) {
-    const HostResult<ClickPlan> plan = clickPlan(context, arguments);
-    const auto* status = std::get_if<HostStatus>(&plan);
-    return status != nullptr ? *status : HostStatus::success;
+    return usageStatus(clickPlan(context, arguments));
 }
 
 HostStatus printClickedURL(const CommandContext& context, const ParsedArguments& arguments) {

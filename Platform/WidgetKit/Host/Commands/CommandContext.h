@@ -18,6 +18,14 @@ enum class HostStatus : int { success = 0, runtimeError = 1, usageError = 2 };
 template <class T>
 using HostResult = std::variant<T, HostStatus>;
 
+// The usage check of a command that plans its work before doing any: the status a refused plan
+// ends with, else success.
+template <class Plan>
+HostStatus usageStatus(const HostResult<Plan>& plan) {
+    const auto* status = std::get_if<HostStatus>(&plan);
+    return status != nullptr ? *status : HostStatus::success;
+}
+
 // What every command of the host is handed, besides its command line: the bundle, the name the user
 // typed, the input files read up front, where to write, and how to start the extension.
 class CommandContext {

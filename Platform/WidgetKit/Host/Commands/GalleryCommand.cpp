@@ -172,9 +172,7 @@ CommandSyntax gallerySyntax() {
 }
 
 HostStatus checkGalleryUsage(const CommandContext& context, const ParsedArguments& arguments) {
-    const HostResult<GalleryPlan> plan = galleryPlan(context, arguments);
-    const auto* status = std::get_if<HostStatus>(&plan);
-    return status != nullptr ? *status : HostStatus::success;
+    return usageStatus(galleryPlan(context, arguments));
 }
 
 HostStatus writeGallery(const CommandContext& context, const ParsedArguments& arguments) {

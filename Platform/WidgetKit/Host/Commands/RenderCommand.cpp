@@ -130,9 +130,7 @@ CommandSyntax renderSyntax() {
 }
 
 HostStatus checkRenderUsage(const CommandContext& context, const ParsedArguments& arguments) {
-    const HostResult<RenderPlan> plan = renderPlan(context, arguments);
-    const auto* status = std::get_if<HostStatus>(&plan);
-    return status != nullptr ? *status : HostStatus::success;
+    return usageStatus(renderPlan(context, arguments));
 }
 
 HostStatus renderPicture(const CommandContext& context, const ParsedArguments& arguments) {

@@ -80,9 +80,7 @@ CommandSyntax runSyntax() {
 }
 
 HostStatus checkHostLoopUsage(const CommandContext& context, const ParsedArguments& arguments) {
-    const HostResult<RunPlan> plan = runPlan(context, arguments);
-    const auto* status = std::get_if<HostStatus>(&plan);
-    return status != nullptr ? *status : HostStatus::success;
+    return usageStatus(runPlan(context, arguments));
 }
 
 HostStatus hostLoop(const CommandContext& context, const ParsedArguments& arguments) {
