@@ -59,7 +59,7 @@ int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
 
 class ChildExtension final : public ExtensionSession {
   public:
-    ChildExtension(std::shared_ptr<const ExtensionProgram> program, const std::string& programName,
+    ChildExtension(const std::shared_ptr<const ExtensionProgram>& program, const std::string& programName,
                    bool requireSandbox, ExtensionLogSink log)
         : log_(std::move(log)) {
         start(*program, programName, requireSandbox);
@@ -191,16 +191,18 @@ class ChildExtension final : public ExtensionSession {
         into.resize(start + length);
         while (done < length) {
             const int left = millisecondsLeft(deadline);
-            if (left <= 0)
+            if (left <= 0) {
                 return ExtensionFailure{ExtensionFailure::Kind::timedOut,
                                         "the extension did not answer in time"};
+            }
             std::array<pollfd, 3> ready{pollfd{socket_.get(), POLLIN, 0}, pollfd{cancelled_.get(), POLLIN, 0},
                                         pollfd{errors_.get(), POLLIN, 0}};
             const int polled = ::poll(ready.data(), ready.size(), left);
             if (polled < 0 && errno == EINTR) continue;
-            if (polled == 0)
+            if (polled == 0) {
                 return ExtensionFailure{ExtensionFailure::Kind::timedOut,
                                         "the extension did not answer in time"};
+            }
             if (ready[1].revents != 0) {
                 return ExtensionFailure{ExtensionFailure::Kind::givenUp,
                                         "the extension was given up: the host is ending"};
@@ -327,10 +329,10 @@ std::shared_ptr<const ExtensionProgram> ExtensionProgram::named(const std::strin
                                                     openPath(folder.c_str(), O_DIRECTORY), executable);
 }
 
-std::unique_ptr<ExtensionSession> startChildExtension(std::shared_ptr<const ExtensionProgram> program,
+std::unique_ptr<ExtensionSession> startChildExtension(const std::shared_ptr<const ExtensionProgram>& program,
                                                       const std::string& programName, bool requireSandbox,
                                                       ExtensionLogSink log) {
-    return std::make_unique<ChildExtension>(std::move(program), programName, requireSandbox, std::move(log));
+    return std::make_unique<ChildExtension>(program, programName, requireSandbox, std::move(log));
 }
 
 std::unique_ptr<ExtensionSession> startChildExtension(const std::string& programName, bool requireSandbox,

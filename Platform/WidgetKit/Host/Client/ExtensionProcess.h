@@ -46,7 +46,7 @@ class ExtensionProgram {
 // it dies with the thread that started it, and its whole process group ends with the session. A child
 // that cannot be started, dies, hangs or breaks the protocol fails the request (and every later one);
 // the host itself is never harmed.
-std::unique_ptr<ExtensionSession> startChildExtension(std::shared_ptr<const ExtensionProgram> program,
+std::unique_ptr<ExtensionSession> startChildExtension(const std::shared_ptr<const ExtensionProgram>& program,
                                                       const std::string& programName, bool requireSandbox,
                                                       ExtensionLogSink log);
 

@@ -91,8 +91,9 @@ WindowContent windowContent(const ExtensionReply& drawn, double scale) {
     content.pixelStride = drawn.pixelStride;
     content.pixels = drawn.picture;
     content.scale = scale;
-    for (const ReplyLink& link : drawn.links)
+    for (const ReplyLink& link : drawn.links) {
         content.links.push_back(WindowLink{viewRect(link.rect), link.url});
+    }
     content.widgetURL = drawn.widgetURL;
     return content;
 }
