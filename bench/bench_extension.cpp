@@ -4,7 +4,7 @@
 
 #include <variant>
 
-#include "WidgetKit/Host/ExtensionProcess.h"
+#include "WidgetKit/Host/Client/ExtensionProcess.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Support/RenderSampleScene.h"
 #include "UI/PNGEncoder.h"
 #include "UI/Renderer.h"
-#include "WidgetKit/Host/PictureChecks.h"
+#include "WidgetKit/Host/Client/PictureChecks.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <variant>
 #include <vector>
 
+#include "Support/InProcessExtension.h"
 #include "UI/Renderer.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaShared/WidgetView.h"
 #include "VexlaWidget/VexlaWidget.h"
-#include "WidgetKit/Host/ExtensionService.h"
-#include "WidgetKit/Host/WidgetContainer.h"
+#include "WidgetKit/Extension/WidgetContainer.h"
 #include "fontset_rounds.h"
 
 namespace {
@@ -110,7 +110,7 @@ widgetkit::ExtensionRequest redrawOf(WidgetFamily family, widgetkit::PictureForm
 // Both sizes redrawn by an extension that has drawn them before, as `run` (PNG files) and `show`
 // (pixels for the windows) ask for them; the requests and replies go through the wire encoding.
 void BM_HostRedrawsBothSizes(benchmark::State& state, widgetkit::PictureFormat format) {
-    const auto session = widgetkit::inProcessExtension(vexla::VexlaWidgets().body());
+    const auto session = host_test::inProcessExtension(vexla::VexlaWidgets().body());
     const widgetkit::ExtensionRequest small = redrawOf(WidgetFamily::systemSmall, format);
     const widgetkit::ExtensionRequest medium = redrawOf(WidgetFamily::systemMedium, format);
     std::size_t bytes = 0;

@@ -25,7 +25,7 @@
 #include "UI/Renderer.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaShared/WidgetView.h"
-#include "WidgetKit/Host/WidgetContainer.h"
+#include "WidgetKit/Extension/WidgetContainer.h"
 
 namespace {
 

@@ -69,7 +69,7 @@ install(FILES ${VEXLA_AUTOSTART_ENTRY} DESTINATION ${VEXLA_DATADIR} COMPONENT ru
 include(${CMAKE_CURRENT_LIST_DIR}/Icon.cmake)
 
 # The manual page and bash completion, from the same table as --help.
-add_executable(write-host-documents ${PROJECT_SOURCE_DIR}/Platform/WidgetKit/Host/Tools/WriteHostDocuments.cpp)
+add_executable(write-host-documents ${PROJECT_SOURCE_DIR}/Platform/WidgetKit/Host/Commands/Tools/WriteHostDocuments.cpp)
 target_link_libraries(write-host-documents PRIVATE widgetkit-host)
 set(VEXLA_DOCUMENTS_DIR ${PROJECT_BINARY_DIR}/documents)
 set(VEXLA_MANUAL ${VEXLA_DOCUMENTS_DIR}/${VEXLA_PROGRAM}.1)

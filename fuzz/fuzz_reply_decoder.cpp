@@ -11,9 +11,9 @@
 
 #include "Foundation/TerminalText.h"
 #include "Foundation/UTF8.h"
-#include "WidgetKit/Host/ExtensionWire.h"
-#include "WidgetKit/Host/PictureChecks.h"
-#include "WidgetKit/Host/ReplyChecks.h"
+#include "WidgetKit/Host/Client/PictureChecks.h"
+#include "WidgetKit/Host/Client/ReplyChecks.h"
+#include "WidgetKit/Protocol/ExtensionWire.h"
 
 namespace {
 

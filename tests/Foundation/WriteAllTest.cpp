@@ -1,5 +1,7 @@
 #include "Foundation/WriteAll.h"
 
+#include "Foundation/ReadExactly.h"
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -111,6 +113,30 @@ TEST(WriteAll, SaysWhyAWriteFailed) {
         EXPECT_EQ(foundation::writeAll(full, "x"), std::errc::no_space_on_device);
         ::close(full);
     }
+}
+
+// The reading side: short reads add up to exactly the length asked; the stream's end before it is
+// a failure, and nothing is read past it.
+TEST(ReadExactly, TakesShortReadsUpToTheLengthAndFailsAtAnEarlyEnd) {
+    Pipe pipe;
+    ASSERT_GE(pipe.read, 0);
+    std::thread writer([&] {
+        for (const char* piece : {"ab", "cde", "fgh"}) {
+            (void)foundation::writeAll(pipe.write, std::string_view(piece));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(pipe.write);
+        pipe.write = -1;
+    });
+    std::string first = "left over";
+    EXPECT_TRUE(foundation::readExactly(pipe.read, 4, first));
+    EXPECT_EQ(first, "abcd");
+    std::string rest;
+    EXPECT_FALSE(foundation::readExactly(pipe.read, 5, rest));
+    writer.join();
+    std::string none = "x";
+    EXPECT_TRUE(foundation::readExactly(pipe.read, 0, none));
+    EXPECT_EQ(none, "");
 }
 
 }  // namespace

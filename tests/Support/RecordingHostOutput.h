@@ -6,8 +6,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "WidgetKit/Host/CommandContext.h"
-#include "WidgetKit/Host/HostOutput.h"
+#include "WidgetKit/Host/Commands/CommandContext.h"
+#include "WidgetKit/Host/Commands/HostOutput.h"
 
 namespace host_test {
 

@@ -1,6 +1,6 @@
 // The host's gallery against the widget it shows: every case is a record the widget reads, and the
 // cases meet every grade on both sides of each threshold the grade has, wherever it moves to.
-#include "WidgetKit/Host/GalleryCases.h"
+#include "WidgetKit/Host/Gallery/GalleryCases.h"
 
 #include <cstdint>
 #include <fstream>

@@ -12,7 +12,7 @@
 
 #include "Support/SnapshotTestSupport.h"
 #include "UI/Accessibility.h"
-#include "WidgetKit/Host/GalleryCases.h"
+#include "WidgetKit/Host/Gallery/GalleryCases.h"
 #include "WidgetViewTestSupport.h"
 
 namespace vexla {

@@ -16,12 +16,13 @@
 #include "Foundation/Date.h"
 #include "Support/LayoutTestSupport.h"
 #include "Support/RenderTestSupport.h"
+#include "Support/WidgetAppearanceSupport.h"
 #include "UI/FixedWidthTextMeasurer.h"
 #include "UI/Renderer.h"
 #include "UI/Views.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaShared/WidgetView.h"
-#include "WidgetKit/Host/WidgetContainer.h"
+#include "WidgetKit/Extension/WidgetContainer.h"
 #include "WidgetKit/WidgetPreferences.h"
 
 namespace vexla::testing {
@@ -38,7 +39,7 @@ inline WidgetSnapshot snapshot(std::int64_t score = 92, std::optional<std::int64
 inline widgetkit::WidgetContainer container(WidgetFamily family,
                                             ui::ColorScheme appearance = ui::ColorScheme::dark,
                                             ui::RenderingMode mode = ui::RenderingMode::fullColor) {
-    return *widgetkit::WidgetContainer::forFamily(family, widgetkit::WidgetAppearance{appearance, mode});
+    return *widgetkit::WidgetContainer::forFamily(family, ::testing_support::appearanceOf(appearance, mode));
 }
 
 // Exact frames: every glyph is half its font size wide, lines are the font size high.

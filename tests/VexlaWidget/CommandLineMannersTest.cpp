@@ -18,11 +18,12 @@
 
 #include "Support/ChildProcess.h"
 #include "Support/HostProcess.h"
+#include "Support/InProcessExtension.h"
 #include "Support/RecordingHostOutput.h"
 #include "Support/TemporaryFolder.h"
 #include "VexlaWidget/VexlaWidget.h"
-#include "WidgetKit/Host/CommandDispatcher.h"
-#include "WidgetKit/Host/HostOutput.h"
+#include "WidgetKit/Host/Commands/CommandDispatcher.h"
+#include "WidgetKit/Host/Commands/HostOutput.h"
 
 namespace vexla {
 namespace {
@@ -39,7 +40,9 @@ using Outcome = host_test::CommandOutcome;
 
 Outcome host(const std::vector<std::string>& arguments) {
     RecordingOutput output;
-    const widgetkit::CommandContext context(VexlaWidgets{}.body(), "vexla-widget", output);
+    const widgetkit::WidgetBundleContent bundle = VexlaWidgets{}.body();
+    const widgetkit::CommandContext context(bundle, "vexla-widget", output, {},
+                                            host_test::inProcessStarter(bundle));
     const HostStatus status = widgetkit::dispatchCommandLine(context, arguments);
     return {status, output.out, output.err};
 }

@@ -6,7 +6,7 @@
 #include "Foundation/LocalizedString.h"
 #include "VexlaWidget/VexlaWidget.h"
 #include "WidgetKit/BundleInfo.h"
-#include "WidgetKit/Host/HostJSON.h"
+#include "WidgetKit/Host/Commands/HostJSON.h"
 #include "WidgetKit/WidgetEnvironment.h"
 
 namespace vexla {

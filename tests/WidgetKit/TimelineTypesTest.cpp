@@ -4,7 +4,7 @@
 #include <string>
 
 #include "WidgetKit/EnvironmentBinding.h"
-#include "WidgetKit/Host/HostJSON.h"
+#include "WidgetKit/Host/Commands/HostJSON.h"
 #include "WidgetKit/StaticConfiguration.h"
 #include "WidgetKit/TimelineReloadPolicy.h"
 #include "WidgetKit/WidgetEnvironment.h"

@@ -41,10 +41,10 @@ void runDesktopMainLoop(const DesktopLoopSetup& setup, const DesktopLoopHandlers
         });
         triggers = std::make_unique<ReloadTriggers>(
             setup.watched, setup.home, application,
-            ReloadHandlers{[&](const std::string& reason) { passes.request(reason); },
+            ReloadHandlers{[&](const PassReason& reason) { passes.request(reason); },
                            [&] { g_main_loop_quit(loop); }});
         if (running) running(passes);
-        passes.request("start");
+        passes.request(PassReason::start());
         g_main_loop_run(loop);
         // A pass still waiting for its extension ends now rather than at the reply's deadline.
         if (handlers.cancel) handlers.cancel();

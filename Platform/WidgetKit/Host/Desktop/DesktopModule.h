@@ -17,12 +17,10 @@
 #include "Foundation/Date.h"
 #include "UI/Color.h"
 #include "UI/Geometry.h"
+#include "WidgetKit/Host/Desktop/PassReason.h"
 #include "WidgetKit/Host/Desktop/WindowContent.h"
 
 namespace widgetkit {
-
-// The reason of a pass the reload date's alarm asks for; every other reason is an event.
-inline constexpr std::string_view kReloadDateReason = "the reload date";
 
 struct DesktopLoopSetup {
     std::string program;  // the executable's name: its id on the session bus
@@ -42,9 +40,9 @@ struct DesktopPassOutcome {
 // extension that is slow or hung never holds up the loop: the windows keep drawing, `reload` is
 // answered, signals are heard. Triggers that come while a pass runs fold into one pass after it.
 struct DesktopLoopHandlers {
-    // A pass, the first with reason "start"; then one per trigger ("the reload date", "SIGHUP"...).
-    // Called on the pass thread, never two at once.
-    std::function<DesktopPassOutcome(const std::string& reason)> pass;
+    // A pass, the first for the start; then one per trigger (the reload date, "SIGHUP"...). Called on
+    // the pass thread, never two at once.
+    std::function<DesktopPassOutcome(const PassReason& reason)> pass;
     // One line on the error stream that ends nothing; from either thread.
     std::function<void(const std::string& message)> note;
     // The loop ends (a signal, or a pass said so): called from the loop's thread while a pass may

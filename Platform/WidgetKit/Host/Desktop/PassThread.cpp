@@ -21,14 +21,15 @@ PassThread::~PassThread() {
     thread_.join();
 }
 
-void PassThread::request(const std::string& reason) {
+void PassThread::request(const PassReason& reason) {
     {
         const std::lock_guard lock(lock_);
         const auto waiting = std::find_if(queue_.begin(), queue_.end(),
                                           [](const Work& work) { return work.reason.has_value(); });
         if (waiting == queue_.end()) {
             queue_.push_back(Work{reason, {}});
-        } else if (*waiting->reason == kReloadDateReason && reason != kReloadDateReason) {
+        } else if (waiting->reason->kind == PassReason::Kind::reloadDate &&
+                   reason.kind != PassReason::Kind::reloadDate) {
             waiting->reason = reason;
         }
     }

@@ -20,7 +20,7 @@ namespace widgetkit {
 
 class PassThread {
   public:
-    using Pass = std::function<DesktopPassOutcome(const std::string& reason)>;
+    using Pass = std::function<DesktopPassOutcome(const PassReason& reason)>;
     using Finished = std::function<void(const DesktopPassOutcome& outcome)>;
 
     // `pass` runs on the thread; `finished` gets each pass's outcome, in order, from the loop of the
@@ -34,13 +34,13 @@ class PassThread {
     // A pass for `reason`. Folded into a pass already waiting, if any: its reason is the first
     // given, unless that was only the reload date's (which may just show a later entry) and this
     // one asks for new timelines.
-    void request(const std::string& reason);
+    void request(const PassReason& reason);
     // `job` runs on the thread between passes, in order with them.
     void post(std::function<void()> job);
 
   private:
     struct Work {
-        std::optional<std::string> reason;  // a pass; else `job`
+        std::optional<PassReason> reason;  // a pass; else `job`
         std::function<void()> job;
     };
 

@@ -20,15 +20,15 @@ struct ReloadTriggers::State {
     State(const std::vector<std::filesystem::path>& watched, const std::filesystem::path& home,
           ReloadHandlers reloadHandlers)
         : handlers(std::move(reloadHandlers)),
-          alarm([this] { reload(std::string(kReloadDateReason)); }),
+          alarm([this] { reload(PassReason::reloadDate()); }),
           watch(watched, home, [this](const std::filesystem::path& folder) {
-              reload("a change in '" + folder.string() + "'");
+              reload(PassReason::event("a change in '" + folder.string() + "'"));
           }) {}
 
     // The one way in for every trigger. A handler that runs the loop itself (a render waiting for the
     // extension) would otherwise be entered again from inside; a trigger meanwhile is kept, and
     // delivered once the handler has returned.
-    void reload(const std::string& reason) {
+    void reload(const PassReason& reason) {
         if (reloading) {
             if (!queued) queued = reason;
             return;
@@ -47,7 +47,7 @@ struct ReloadTriggers::State {
     }
 
     static gboolean hangUp(gpointer self) {
-        static_cast<State*>(self)->reload("SIGHUP");
+        static_cast<State*>(self)->reload(PassReason::event("SIGHUP"));
         return G_SOURCE_CONTINUE;
     }
 
@@ -58,7 +58,7 @@ struct ReloadTriggers::State {
     }
 
     static void actionActivated(GSimpleAction* /*action*/, GVariant* /*parameter*/, gpointer self) {
-        static_cast<State*>(self)->reload("a reload request");
+        static_cast<State*>(self)->reload(PassReason::event("a reload request"));
     }
 
     void addAction(GApplication* app) {
@@ -83,7 +83,7 @@ struct ReloadTriggers::State {
 
     ReloadHandlers handlers;
     bool reloading = false;
-    std::optional<std::string> queued;
+    std::optional<PassReason> queued;
     MainLoopSource deliverQueued;
     WallClockAlarm alarm;
     FolderWatch watch;

@@ -14,13 +14,14 @@
 #include <gio/gio.h>
 
 #include "Foundation/Date.h"
+#include "WidgetKit/Host/Desktop/PassReason.h"
 
 namespace widgetkit {
 
 struct ReloadHandlers {
     // Why ("the reload date", "a change in '/home/u/Library/Application Support/Vexla'", "a reload
     // request", "SIGHUP"). Called from the main loop, never re-entered.
-    std::function<void(const std::string& reason)> reload;
+    std::function<void(const PassReason& reason)> reload;
     std::function<void()> stop;
 };
 

@@ -1,0 +1,249 @@
+// The host's `gallery` command: every case of the widget in every family, appearance and rendering
+// mode, one static page per language the bundle is translated into, the pictures beside the pages
+// and their links live where the widget draws them.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Foundation/AllOrNoneWrite.h"
+#include "Foundation/LocalizedString.h"
+#include "Foundation/OpenedFolder.h"
+#include "WidgetKit/Host/Commands/CommandOptions.h"
+#include "WidgetKit/Host/Commands/CommandOutputs.h"
+#include "WidgetKit/Host/Commands/Commands.h"
+#include "WidgetKit/Host/Commands/EntrySelection.h"
+#include "WidgetKit/Host/Commands/ExtensionRequests.h"
+#include "WidgetKit/Host/Gallery/GalleryCases.h"
+#include "WidgetKit/Host/Gallery/GalleryLocales.h"
+#include "WidgetKit/Host/Gallery/GalleryPage.h"
+
+namespace widgetkit {
+
+namespace {
+
+// Twice the points, as the desktops the widget is made for draw it.
+constexpr double kGalleryScale = 2;
+
+// One way of drawing every case: a family at its size, in an appearance and a rendering mode.
+struct GalleryVariant {
+    WidgetFamily family;
+    ui::Size size;
+    WidgetAppearance appearance;
+};
+
+// Everything `gallery` needs, checked before any folder is made or anything is drawn.
+struct GalleryPlan {
+    std::filesystem::path outDir;
+    const HostedWidget* hosted;
+    std::vector<GalleryVariant> variants;
+};
+
+std::string appearanceWord(WidgetColorScheme scheme) {
+    return scheme == WidgetColorScheme::dark ? "dark" : "light";
+}
+
+std::string renderingModeWord(WidgetRenderingMode mode) {
+    return mode == WidgetRenderingMode::accented ? "accented" : "full-color";
+}
+
+// The document's language: the catalogue's language without its territory's modifier or codeset
+// ("en@pseudo" is English, "pt_BR" is "pt-BR").
+std::string documentLanguage(std::string_view language) {
+    if (language.empty()) return "en";
+    std::string tag(language.substr(0, language.find_first_of("@.")));
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    return tag.empty() ? "en" : tag;
+}
+
+HostResult<GalleryPlan> galleryPlan(const CommandContext& context, const ParsedArguments& arguments) {
+    const std::optional<std::string> outDir = arguments.value("out-dir");
+    if (!outDir || outDir->empty()) {
+        return context.usageError("gallery needs --out-dir DIR");
+    }
+    const HostedWidget* hosted = selectedWidget(context.bundle(), arguments);
+    if (hosted == nullptr) {
+        return noWidgetError(context, arguments);
+    }
+    GalleryPlan plan{*outDir, hosted, {}};
+    for (const WidgetFamily family : hosted->supportedFamilies()) {
+        const std::optional<ui::Size> size = displaySize(family);
+        if (!size) continue;
+        for (const WidgetColorScheme scheme : {WidgetColorScheme::dark, WidgetColorScheme::light}) {
+            for (const WidgetRenderingMode mode :
+                 {WidgetRenderingMode::fullColor, WidgetRenderingMode::accented}) {
+                plan.variants.push_back({family, *size, WidgetAppearance{scheme, mode}});
+            }
+        }
+    }
+    if (plan.variants.empty()) {
+        return context.runtimeError("widget '" + hosted->kind() + "' supports no desktop size");
+    }
+    return plan;
+}
+
+ExtensionRequest pictureRequest(const GalleryPlan& plan, const GalleryVariant& variant,
+                                const GalleryCase& galleryCase) {
+    ExtensionRequest request;
+    request.kind = ExtensionRequest::Kind::render;
+    request.widgetKind = plan.hosted->kind();
+    request.family = variant.family;
+    if (galleryCase.record) {
+        request.source.kind = EntrySource::Kind::record;
+        request.source.record = *galleryCase.record;
+        request.source.recordName = "the gallery's case '" + galleryCase.id + "'";
+    } else {
+        request.source.kind = EntrySource::Kind::empty;
+    }
+    request.drawing = DrawingRequest{PictureFormat::png, kGalleryScale, variant.appearance, false};
+    return request;
+}
+
+bool isPNG(std::string_view bytes) {
+    return bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8));
+}
+
+// A page and its pictures' files, made whole in memory.
+struct DrawnPage {
+    GalleryPage page;
+    std::vector<std::string> pictures;  // the files of page.pictures, in the same order
+};
+
+// Every picture of one language, drawn by one extension that speaks it.
+HostResult<DrawnPage> drawnPage(const CommandContext& context, const GalleryPlan& plan,
+                                const GalleryLocale& locale, const std::vector<GalleryCase>& cases,
+                                ExtensionLanguage& language) {
+    language.use(locale.language);
+    const std::unique_ptr<ExtensionSession> session = context.startExtension();
+    DrawnPage drawn;
+    drawn.page.title = plan.hosted->displayNameKey() + " widget gallery" +
+                       (locale.language.empty() ? std::string() : ": " + locale.label);
+    drawn.page.language = documentLanguage(locale.language);
+    drawn.page.file = locale.pageFile;
+    for (const GalleryCase& galleryCase : cases) {
+        for (const GalleryVariant& variant : plan.variants) {
+            HostResult<ExtensionReply> reply =
+                asked(context, *session, pictureRequest(plan, variant, galleryCase));
+            if (const auto* status = std::get_if<HostStatus>(&reply)) {
+                return *status;
+            }
+            ExtensionReply& picture = std::get<ExtensionReply>(reply);
+            if (!isPNG(picture.picture)) {
+                return context.runtimeError("the extension broke the protocol: a picture that is not a PNG");
+            }
+            const std::string family = shortName(variant.family);
+            const std::string appearance = appearanceWord(variant.appearance.colorScheme);
+            const std::string mode = renderingModeWord(variant.appearance.renderingMode);
+            std::string file = locale.imageFolder;
+            file.append("/").append(family).append("-").append(galleryCase.id);
+            file.append("-").append(appearance).append("-").append(mode).append(".png");
+            drawn.page.pictures.push_back(
+                GalleryPicture{galleryCase.id, galleryCase.caption, family, appearance, mode, std::move(file),
+                               variant.size, std::move(picture.widgetURL), std::move(picture.links)});
+            drawn.pictures.push_back(std::move(picture.picture));
+        }
+    }
+    return drawn;
+}
+
+// The folder made when missing and held open: the files are written into it as it was made.
+HostResult<foundation::OpenedFolder> madeFolder(const CommandContext& context,
+                                                const std::filesystem::path& folder) {
+    std::variant<foundation::OpenedFolder, std::string> made = openOutputFolder(folder);
+    if (const auto* message = std::get_if<std::string>(&made)) return context.runtimeError(*message);
+    return std::get<foundation::OpenedFolder>(std::move(made));
+}
+
+}  // namespace
+
+CommandSyntax gallerySyntax() {
+    const OptionSyntax outDir{
+        "out-dir", "DIR", {}, "the folder the pages and pictures go to (made when missing)", true};
+    return {"gallery",
+            "Write a static page, DIR/index.html, with every case of the widget in every size, appearance "
+            "and rendering mode, its links live where the widget draws them; one page for every language "
+            "the widget is translated into.",
+            {outDir, kindOption("the widget of the bundle to show (default: the first)")}};
+}
+
+HostStatus checkGalleryUsage(const CommandContext& context, const ParsedArguments& arguments) {
+    return usageStatus(galleryPlan(context, arguments));
+}
+
+HostStatus writeGallery(const CommandContext& context, const ParsedArguments& arguments) {
+    // 1. Usage: the folder, the widget, its desktop sizes.
+    const HostResult<GalleryPlan> planned = galleryPlan(context, arguments);
+    if (const auto* status = std::get_if<HostStatus>(&planned)) {
+        return *status;
+    }
+    const GalleryPlan& plan = std::get<GalleryPlan>(planned);
+
+    // 2. The folders first: a path that cannot take them fails before anything is drawn.
+    const auto shipped = bundleGalleryCases();
+    if (const auto* reason = std::get_if<std::string>(&shipped)) {
+        return context.runtimeError(*reason);
+    }
+    const std::vector<GalleryCase>& cases = std::get<std::vector<GalleryCase>>(shipped);
+    const std::vector<GalleryLocale> locales = galleryLocales(foundation::mainBundleLocalizations());
+    HostResult<foundation::OpenedFolder> outDir = madeFolder(context, plan.outDir);
+    if (const auto* status = std::get_if<HostStatus>(&outDir)) {
+        return *status;
+    }
+    std::vector<foundation::OpenedFolder> imageFolders;
+    for (const GalleryLocale& locale : locales) {
+        HostResult<foundation::OpenedFolder> images = madeFolder(context, plan.outDir / locale.imageFolder);
+        if (const auto* status = std::get_if<HostStatus>(&images)) {
+            return *status;
+        }
+        imageFolders.push_back(std::move(std::get<foundation::OpenedFolder>(images)));
+    }
+
+    // 3. Every picture of every language drawn before anything is written; the environment the
+    //    extensions were started in is the user's again afterwards.
+    std::vector<DrawnPage> pages;
+    {
+        ExtensionLanguage language;
+        for (const GalleryLocale& locale : locales) {
+            HostResult<DrawnPage> page = drawnPage(context, plan, locale, cases, language);
+            if (const auto* status = std::get_if<HostStatus>(&page)) {
+                return *status;
+            }
+            pages.push_back(std::move(std::get<DrawnPage>(page)));
+        }
+    }
+
+    // 4. Every file all or none: a failure leaves each of them as it was.
+    std::vector<GalleryPageLink> navigation;
+    navigation.reserve(locales.size());
+    for (const GalleryLocale& locale : locales) navigation.push_back({locale.pageFile, locale.label});
+    std::vector<std::string> documents;
+    documents.reserve(pages.size());
+    std::vector<foundation::FileContent> files;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const DrawnPage& page = pages[i];
+        documents.push_back(galleryHTML(page.page, navigation));
+        files.push_back(
+            {plan.outDir / page.page.file, documents.back(), std::get<foundation::OpenedFolder>(outDir)});
+        for (std::size_t picture = 0; picture < page.pictures.size(); ++picture) {
+            files.push_back(
+                {plan.outDir / page.page.pictures[picture].file, page.pictures[picture], imageFolders[i]});
+        }
+    }
+    if (const auto failure = foundation::writeAllOrNone(files)) {
+        return context.runtimeError(writeFailureMessage(*failure));
+    }
+    for (const GalleryLocale& locale : locales) {
+        if (const HostStatus status = context.print((plan.outDir / locale.pageFile).string());
+            status != HostStatus::success) {
+            return status;
+        }
+    }
+    return HostStatus::success;
+}
+
+}  // namespace widgetkit

@@ -1,0 +1,177 @@
+#include "WidgetKit/Host/Passes/TimelinePasses.h"
+
+#include <utility>
+
+#include "WidgetKit/Host/Commands/ExtensionRequests.h"
+#include "WidgetKit/Host/Passes/ReloadSchedule.h"
+
+namespace widgetkit {
+
+std::optional<std::size_t> currentEntryIndex(const std::vector<ReplyEntry>& entries,
+                                             const foundation::Date& now) {
+    std::optional<std::size_t> current;
+    std::optional<std::size_t> earliest;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const foundation::Date date = entries[i].date;
+        if (!earliest || date < entries[*earliest].date) earliest = i;
+        if (date <= now && (!current || date >= entries[*current].date)) current = i;
+    }
+    return current ? current : earliest;
+}
+
+TimelinePasses::TimelinePasses(const CommandContext& context, const HostedWidget& widget,
+                               std::vector<HostedInstance> instances, Present present, bool once)
+    : context_(context),
+      widget_(widget),
+      instances_(std::move(instances)),
+      timelines_(instances_.size()),
+      present_(std::move(present)),
+      once_(once) {}
+
+std::optional<HostStatus> TimelinePasses::failed(const ExtensionFailure& failure,
+                                                 const foundation::Date& now) {
+    // A pass given up because the host ends is no failure to report.
+    if (cancelled()) return std::nullopt;
+    const HostStatus status = context_.runtimeError(failure.message);
+    summary_ = failure.message;
+    showsEmptyState_ = false;
+    if (once_ || failure.kind == ExtensionFailure::Kind::sandboxRequired) return status;
+    // Asked again after a while; what is shown stays.
+    for (Timeline& timeline : timelines_) timeline.reloadAt = now.addingTimeInterval(kMinimumReloadInterval);
+    return std::nullopt;
+}
+
+std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
+    // The previous pass's extension ends before the next starts: one confined process at a time.
+    // It ends outside the lock, which cancel() must never wait on for a child's grace.
+    std::unique_ptr<ExtensionSession> previous;
+    {
+        const std::lock_guard lock(sessionLock_);
+        previous = std::move(session_);
+    }
+    previous.reset();
+    if (cancelled()) return std::nullopt;
+    std::unique_ptr<ExtensionSession> fresh = context_.startExtension();
+    {
+        const std::lock_guard lock(sessionLock_);
+        session_ = std::move(fresh);
+        // A cancel() that came while the extension started found no session to give up.
+        if (cancelled()) session_->cancel();
+    }
+    summary_.clear();
+    showsEmptyState_ = false;
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        ExtensionRequest request;
+        request.kind = ExtensionRequest::Kind::timeline;
+        request.widgetKind = widget_.kind();
+        request.family = instances_[i].family;
+        ExtensionResult result = session_->ask(request);
+        if (const auto* failure = std::get_if<ExtensionFailure>(&result)) {
+            return failed(*failure, now);
+        }
+        ExtensionReply& reply = std::get<ExtensionReply>(result);
+        if (!reply.policy) {
+            return failed({ExtensionFailure::Kind::protocolBroken,
+                           "the extension broke the protocol: a timeline without a policy"},
+                          now);
+        }
+        if (reply.entries.empty()) {
+            if (once_) return context_.runtimeError("the provider gave an empty timeline");
+        }
+        const std::optional<foundation::Date> reloadAt =
+            widgetkit::reloadDate(reply.entries, *reply.policy, now);
+        timelines_[i] = Timeline{std::move(reply.entries), reloadAt, std::nullopt, false};
+        if (const auto ended = present(i, now)) return ended;
+    }
+    return std::nullopt;
+}
+
+void TimelinePasses::cancel() {
+    const std::lock_guard lock(sessionLock_);
+    cancelled_ = true;
+    if (session_) session_->cancel();
+}
+
+std::optional<HostStatus> TimelinePasses::refresh(const foundation::Date& now) {
+    if (cancelled()) return std::nullopt;
+    if (!session_) return reload(now);
+    for (std::size_t i = 0; i < instances_.size(); ++i) {
+        const Timeline& timeline = timelines_[i];
+        if (timeline.drawingChanged || currentEntryIndex(timeline.entries, now) != timeline.shownEntry) {
+            if (const auto ended = present(i, now)) return ended;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<HostStatus> TimelinePasses::present(std::size_t index, const foundation::Date& now) {
+    Timeline& timeline = timelines_[index];
+    const std::optional<std::size_t> current = currentEntryIndex(timeline.entries, now);
+    if (!current) return std::nullopt;
+    ExtensionRequest request;
+    request.kind = ExtensionRequest::Kind::render;
+    request.widgetKind = widget_.kind();
+    request.family = instances_[index].family;
+    request.source.kind = EntrySource::Kind::timelineEntry;
+    request.source.index = *current;
+    request.drawing = instances_[index].drawing;
+    ExtensionResult result = session_->ask(request);
+    if (const auto* failure = std::get_if<ExtensionFailure>(&result)) return failed(*failure, now);
+    const ExtensionReply& drawn = std::get<ExtensionReply>(result);
+    const std::variant<HostStatus, NotShown> shown = present_(index, drawn);
+    if (const auto* refused = std::get_if<NotShown>(&shown)) return notShown(index, refused->reason, now);
+    if (const HostStatus status = std::get<HostStatus>(shown); status != HostStatus::success) return status;
+    timeline.shownEntry = current;
+    timeline.drawingChanged = false;
+    if (!summary_.empty()) summary_ += "; ";
+    const std::optional<bool> record = timeline.entries[*current].showsRecord;
+    if (record == false) showsEmptyState_ = true;
+    summary_ += std::string(name(instances_[index].family)) + ": " +
+                (!record   ? std::string("an entry")
+                 : *record ? std::string("a snapshot")
+                           : std::string("the empty state"));
+    return std::nullopt;
+}
+
+std::optional<HostStatus> TimelinePasses::notShown(std::size_t index, const std::string& reason,
+                                                   const foundation::Date& now) {
+    const HostStatus status = context_.runtimeError(reason);
+    if (once_) return status;
+    // The entry stays unshown, so the next pass or refresh draws it again; a disk that filled up or a
+    // folder made read-only may be set right well before the timeline's own reload date.
+    Timeline& timeline = timelines_[index];
+    const foundation::Date retry = now.addingTimeInterval(kMinimumReloadInterval);
+    if (!timeline.reloadAt || retry < *timeline.reloadAt) timeline.reloadAt = retry;
+    if (!summary_.empty()) summary_ += "; ";
+    summary_ += std::string(name(instances_[index].family)) + ": " + reason;
+    return std::nullopt;
+}
+
+void TimelinePasses::setDrawing(std::size_t instance, const DrawingRequest& drawing) {
+    instances_.at(instance).drawing = drawing;
+    timelines_.at(instance).drawingChanged = true;
+}
+
+std::optional<foundation::Date> TimelinePasses::reloadDate() const {
+    std::optional<foundation::Date> soonest;
+    for (const Timeline& timeline : timelines_) {
+        if (timeline.reloadAt && (!soonest || *timeline.reloadAt < *soonest)) soonest = timeline.reloadAt;
+    }
+    return soonest;
+}
+
+std::optional<foundation::Date> TimelinePasses::wakeDate(const foundation::Date& now) const {
+    std::optional<foundation::Date> wake = reloadDate();
+    for (const Timeline& timeline : timelines_) {
+        const auto next = nextEntryDate(timeline.entries, now);
+        if (next && (!wake || *next < *wake)) wake = next;
+    }
+    return wake;
+}
+
+bool TimelinePasses::reloadDue(const foundation::Date& now) const {
+    const auto due = reloadDate();
+    return due && now >= *due;
+}
+
+}  // namespace widgetkit

@@ -1,0 +1,59 @@
+#pragma once
+
+// The messages between the host and its extension as bytes on a stream socket. A message is a
+// header of two little-endian 32-bit lengths, then that many bytes of JSON, then that many bytes of
+// binary payload (a reply's picture; nothing in a request). The host reads a reply as it would any
+// outside input: lengths are bounded before anything is allocated, the JSON is parsed with limits,
+// every value is checked for its type and range, and a picture must be exactly as large as it says.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "WidgetKit/Protocol/ExtensionMessages.h"
+
+namespace widgetkit {
+
+inline constexpr std::size_t kMessageHeaderSize = 8;
+// The largest JSON part and payload a reader takes: far above any real message (a medium widget at
+// scale 3 is 1092 × 510 pixels, 2.2 MB of pixels), far below what would hurt.
+inline constexpr std::size_t kMaximumMessageJSON = 4U << 20U;
+inline constexpr std::size_t kMaximumMessagePayload = 64U << 20U;
+// Bounds on what a reply may list.
+inline constexpr std::size_t kMaximumReplyEntries = 1024;
+inline constexpr std::size_t kMaximumReplyLinks = 1024;
+inline constexpr std::size_t kMaximumReplyText = 64U << 10U;  // an error, a URL, the sandbox
+// The longest error of the extension's the host shows, once made safe for a terminal.
+inline constexpr std::size_t kMaximumErrorText = 1024;
+// The largest picture in pixels on either side.
+inline constexpr int kMaximumPixelSide = 16384;
+
+struct MessageLengths {
+    std::size_t json = 0;
+    std::size_t payload = 0;
+};
+
+// The header for the lengths.
+std::string messageHeader(const MessageLengths& lengths);
+// The lengths a header gives; absent when either exceeds its bound.
+std::optional<MessageLengths> readMessageHeader(std::string_view header);
+
+// A whole message: header, JSON, payload.
+std::string encodedRequest(const ExtensionRequest& request);
+std::string encodedReply(const ExtensionReply& reply);
+
+// Why a message could not be read: a short description for the user.
+struct WireFault {
+    std::string what;
+};
+
+std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, std::string_view payload);
+// A reply, checked: every member of the right type and within bounds, text valid UTF-8 without
+// C0 control characters (and the texts a check shows made safe for a terminal, see TerminalText.h), entries'
+// JSON one value each, a pixel picture exactly stride × height bytes with a stride that holds the width.
+std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std::string_view payload);
+
+}  // namespace widgetkit
