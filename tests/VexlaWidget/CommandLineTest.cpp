@@ -146,6 +146,28 @@ TEST(CommandLine, DescribePrintsTheDeclaration) {
                            sandbox + "\"}\n");
 }
 
+// An SVG carries what a screen reader meets in the widget: its name as the title, every text and
+// link in reading order as the description.
+TEST(CommandLine, AnSVGIsTitledAndDescribedForReaders) {
+    const std::string sample = std::string(VEXLA_SOURCE_DIR) + "/docs/sample-widget.json";
+    const ProcessResult run = runBinary(
+        kBinary, {"render", "--family", "medium", "--snapshot", sample, "--out", "-", "--format", "svg"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t start = run.out.find("<svg ");
+    const std::size_t title = run.out.find("<title>Mac Health</title>");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_NE(title, std::string::npos) << run.out.substr(0, 400);
+    EXPECT_LT(start, title);
+    const std::size_t desc = run.out.find("<desc>");
+    ASSERT_NE(desc, std::string::npos);
+    const std::string description = run.out.substr(desc, run.out.find("</desc>") - desc);
+    std::size_t at = 0;
+    for (const char* label : {"87", "Vexla", "free of", "of junk to clean", "Clean"}) {
+        at = description.find(label, at);
+        EXPECT_NE(at, std::string::npos) << label << " in reading order: " << description;
+    }
+}
+
 TEST(CommandLine, UsageErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},

@@ -17,9 +17,11 @@
 
 #include "Foundation/FileIO.h"
 #include "Foundation/LoadableModule.h"
+#include "Foundation/LocalizedString.h"
 #include "Foundation/ReadExactly.h"
 #include "Foundation/Unreachable.h"
 #include "Foundation/WriteAll.h"
+#include "UI/Accessibility.h"
 #include "UI/DrawingBackEnd.h"
 #include "UI/Renderer.h"
 #include "WidgetKit/Extension/EntryChoosing.h"
@@ -62,12 +64,19 @@ std::optional<ui::OutputFormat> fileFormat(PictureFormat format) {
     foundation::unreachable("a picture format without a file format");
 }
 
-// The drawing's picture in the reply: an encoded file, or the bitmap's rows as they are.
+// The drawing's picture in the reply: an encoded file, or the bitmap's rows as they are. A file that
+// can carry text for readers (SVG) is titled with the widget's name and described by what a screen
+// reader meets in it.
 std::optional<std::string> drawnPicture(ExtensionReply& reply, const WidgetRendering& rendering,
-                                        const WidgetContainer& container, const DrawingRequest& drawing) {
+                                        const WidgetContainer& container, const DrawingRequest& drawing,
+                                        const HostedWidget& widget) {
     const ui::RenderOptions options = container.renderOptions(drawing.scale);
     if (const auto format = fileFormat(drawing.format)) {
-        return encodedPicture(rendering.displayList, options, *format);
+        const std::string nameKey = widget.displayNameKey();
+        const std::optional<std::string> name =
+            nameKey.empty() ? std::nullopt : std::optional<std::string>(foundation::localizedString(nameKey));
+        return encodedPicture(rendering.displayList, options, *format,
+                              ui::documentText(accessibilityTree(rendering.content, name)));
     }
     if (drawing.format == PictureFormat::none) return std::string();
     const std::optional<ui::Bitmap> bitmap = ui::rasterize(rendering.displayList, options);
@@ -203,7 +212,7 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
 
     ExtensionReply reply;
     reply.entries.push_back(replyEntry(*widget, shown));
-    std::optional<std::string> picture = drawnPicture(reply, drawn, *container, *request.drawing);
+    std::optional<std::string> picture = drawnPicture(reply, drawn, *container, *request.drawing, *widget);
     if (!picture) return failure("cannot draw the picture");
     reply.picture = std::move(*picture);
     if (request.drawing->layout) {
