@@ -1,5 +1,6 @@
 #include "WidgetKit/Host/Passes/TimelinePasses.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "WidgetKit/Host/Commands/ExtensionRequests.h"
@@ -42,6 +43,14 @@ std::optional<HostStatus> TimelinePasses::failed(const ExtensionFailure& failure
 }
 
 std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
+    std::optional<HostStatus> ended = pass(now);
+    // Shown or failed, the extension ends rather than sit idle until the next pass. A later entry,
+    // a new drawing or a reload starts a fresh one (refresh).
+    endSession();
+    return ended;
+}
+
+std::optional<HostStatus> TimelinePasses::pass(const foundation::Date& now) {
     // The previous pass's extension ends before the next starts: one confined process at a time.
     // It ends outside the lock, which cancel() must never wait on for a child's grace.
     std::unique_ptr<ExtensionSession> previous;
@@ -86,6 +95,14 @@ std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
     return std::nullopt;
 }
 
+void TimelinePasses::endSession() {
+    std::unique_ptr<ExtensionSession> ended;
+    {
+        const std::lock_guard lock(sessionLock_);
+        ended = std::move(session_);
+    }
+}
+
 void TimelinePasses::cancel() {
     const std::lock_guard lock(sessionLock_);
     cancelled_ = true;
@@ -94,14 +111,16 @@ void TimelinePasses::cancel() {
 
 std::optional<HostStatus> TimelinePasses::refresh(const foundation::Date& now) {
     if (cancelled()) return std::nullopt;
-    if (!session_) return reload(now);
-    for (std::size_t i = 0; i < instances_.size(); ++i) {
-        const Timeline& timeline = timelines_[i];
-        if (timeline.drawingChanged || currentEntryIndex(timeline.entries, now) != timeline.shownEntry) {
-            if (const auto ended = present(i, now)) return ended;
-        }
-    }
-    return std::nullopt;
+    // Only what changes the picture starts a pass: a later entry due in place of the one shown, or a
+    // new drawing. The moment an entry shown already (as the earliest) becomes due is neither, so a
+    // timeline dated a little after its pass never makes the host pass again and again; an entry a
+    // failed pass could not show waits for the retry its failure set (the reload date).
+    const bool changed = std::any_of(timelines_.begin(), timelines_.end(), [&now](const Timeline& timeline) {
+        return timeline.drawingChanged ||
+               (timeline.shownEntry && currentEntryIndex(timeline.entries, now) != timeline.shownEntry);
+    });
+    if (!changed) return std::nullopt;
+    return reload(now);
 }
 
 std::optional<HostStatus> TimelinePasses::present(std::size_t index, const foundation::Date& now) {

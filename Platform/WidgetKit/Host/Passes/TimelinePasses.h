@@ -1,9 +1,10 @@
 #pragma once
 
 // The timelines of a desktop host's instances (one per size shown), kept pass by pass. A pass starts
-// a fresh extension, asks it for every instance's timeline and presents each current entry; the
-// same extension then draws later entries of those timelines, until the next pass replaces it. So
-// a folder made after one pass is seen by the next: each extension is confined afresh.
+// a fresh extension, asks it for every instance's timeline, presents each current entry, and ends
+// the extension: nothing of it stays resident between passes. A later entry due, a new drawing or a
+// reload is a new pass. So a folder made after one pass is seen by the next: each extension is
+// confined afresh.
 
 #include <atomic>
 #include <cstddef>
@@ -48,8 +49,8 @@ class TimelinePasses {
     // A new pass at `now`: a fresh extension, every instance's timeline, each current entry presented.
     // The status to end with, if any.
     std::optional<HostStatus> reload(const foundation::Date& now);
-    // The instances whose current entry changed since it was presented, or whose drawing changed,
-    // presented again by the pass's extension.
+    // A new pass when an instance's current entry changed since it was presented, or its drawing
+    // changed; nothing otherwise.
     std::optional<HostStatus> refresh(const foundation::Date& now);
 
     // A new drawing (scale, appearance) for an instance; the next refresh presents it.
@@ -82,6 +83,8 @@ class TimelinePasses {
     };
 
     std::optional<HostStatus> present(std::size_t index, const foundation::Date& now);
+    std::optional<HostStatus> pass(const foundation::Date& now);
+    void endSession();
     std::optional<HostStatus> failed(const ExtensionFailure& failure, const foundation::Date& now);
     std::optional<HostStatus> notShown(std::size_t index, const std::string& reason,
                                        const foundation::Date& now);
