@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -114,41 +115,112 @@ struct DrawnPage {
     std::vector<std::string> pictures;  // the files of page.pictures, in the same order
 };
 
-// Every picture of one language, drawn by one extension that speaks it.
-HostResult<DrawnPage> drawnPage(const CommandContext& context, const GalleryPlan& plan,
-                                const GalleryLocale& locale, const std::vector<GalleryCase>& cases,
-                                ExtensionLanguage& language) {
-    language.use(locale.language);
-    const std::unique_ptr<ExtensionSession> session = context.startExtension();
-    DrawnPage drawn;
-    drawn.page.title = plan.hosted->displayNameKey() + " widget gallery" +
-                       (locale.language.empty() ? std::string() : ": " + locale.label);
-    drawn.page.language = documentLanguage(locale.language);
-    drawn.page.file = locale.pageFile;
-    for (const GalleryCase& galleryCase : cases) {
-        for (const GalleryVariant& variant : plan.variants) {
-            HostResult<ExtensionReply> reply =
-                asked(context, *session, pictureRequest(plan, variant, galleryCase));
-            if (const auto* status = std::get_if<HostStatus>(&reply)) {
-                return *status;
-            }
-            ExtensionReply& picture = std::get<ExtensionReply>(reply);
-            if (!isPNG(picture.picture)) {
-                return context.runtimeError("the extension broke the protocol: a picture that is not a PNG");
-            }
-            const std::string family = shortName(variant.family);
-            const std::string appearance = appearanceWord(variant.appearance.colorScheme);
-            const std::string mode = renderingModeWord(variant.appearance.renderingMode);
-            std::string file = locale.imageFolder;
-            file.append("/").append(family).append("-").append(galleryCase.id);
-            file.append("-").append(appearance).append("-").append(mode).append(".png");
-            drawn.page.pictures.push_back(
-                GalleryPicture{galleryCase.id, galleryCase.caption, family, appearance, mode, std::move(file),
-                               variant.size, std::move(picture.widgetURL), std::move(picture.links)});
-            drawn.pictures.push_back(std::move(picture.picture));
+// At most this many extensions draw side by side: the pictures are independent, and past a few
+// processes the machine's cores, not the extensions, are what a gallery waits for.
+constexpr unsigned kMostExtensions = 8;
+
+// One extension's share of the pictures: cases [firstCase, endCase) of one language, every variant.
+struct GalleryShare {
+    std::size_t locale = 0;
+    std::size_t firstCase = 0;
+    std::size_t endCase = 0;
+    std::unique_ptr<ExtensionSession> session;
+    // What it drew, in the order of its cases and variants; or the first failure.
+    std::vector<ExtensionReply> pictures;
+    std::optional<std::string> failure;
+};
+
+// The shares of every language: as many as the cores allow (bounded), each language split into
+// runs of cases of about the same length. The extensions are started here, one after another,
+// each with its language's environment: what an extension speaks is fixed when it starts.
+std::vector<GalleryShare> startedShares(const CommandContext& context,
+                                        const std::vector<GalleryLocale>& locales, std::size_t cases) {
+    const unsigned cores = std::max(1U, std::min(std::thread::hardware_concurrency(), kMostExtensions));
+    const std::size_t perLocale =
+        std::clamp<std::size_t>((cores + locales.size() - 1) / std::max<std::size_t>(1, locales.size()), 1,
+                                std::max<std::size_t>(1, cases));
+    std::vector<GalleryShare> shares;
+    ExtensionLanguage language;
+    for (std::size_t locale = 0; locale < locales.size(); ++locale) {
+        language.use(locales[locale].language);
+        for (std::size_t part = 0; part < perLocale; ++part) {
+            GalleryShare share;
+            share.locale = locale;
+            share.firstCase = cases * part / perLocale;
+            share.endCase = cases * (part + 1) / perLocale;
+            if (share.firstCase == share.endCase) continue;
+            share.session = context.startExtension();
+            shares.push_back(std::move(share));
         }
     }
-    return drawn;
+    return shares;
+}
+
+// A share's pictures, asked of its extension; runs on a thread of its own and reports nothing.
+void drawShare(GalleryShare& share, const GalleryPlan& plan, const std::vector<GalleryCase>& cases) {
+    for (std::size_t index = share.firstCase; index < share.endCase; ++index) {
+        for (const GalleryVariant& variant : plan.variants) {
+            ExtensionResult result = share.session->ask(pictureRequest(plan, variant, cases[index]));
+            if (const auto* failed = std::get_if<ExtensionFailure>(&result)) {
+                share.failure = failed->message;
+                return;
+            }
+            ExtensionReply& picture = std::get<ExtensionReply>(result);
+            if (!isPNG(picture.picture)) {
+                share.failure = "the extension broke the protocol: a picture that is not a PNG";
+                return;
+            }
+            share.pictures.push_back(std::move(picture));
+        }
+    }
+}
+
+// Every picture of every language, drawn side by side, then put in pages in one fixed order (the
+// pages come out the same however the drawing was shared). The first failure in that order is the
+// command's.
+HostResult<std::vector<DrawnPage>> drawnPages(const CommandContext& context, const GalleryPlan& plan,
+                                              const std::vector<GalleryLocale>& locales,
+                                              const std::vector<GalleryCase>& cases) {
+    std::vector<GalleryShare> shares = startedShares(context, locales, cases.size());
+    {
+        std::vector<std::jthread> drawing;
+        drawing.reserve(shares.size());
+        for (GalleryShare& share : shares) {
+            drawing.emplace_back([&share, &plan, &cases] { drawShare(share, plan, cases); });
+        }
+    }
+    std::vector<DrawnPage> pages(locales.size());
+    for (std::size_t locale = 0; locale < locales.size(); ++locale) {
+        DrawnPage& drawn = pages[locale];
+        drawn.page.title = plan.hosted->displayNameKey() + " widget gallery" +
+                           (locales[locale].language.empty() ? std::string() : ": " + locales[locale].label);
+        drawn.page.language = documentLanguage(locales[locale].language);
+        drawn.page.file = locales[locale].pageFile;
+    }
+    for (GalleryShare& share : shares) {
+        share.session.reset();
+        if (share.failure) return context.runtimeError(*share.failure);
+        const GalleryLocale& locale = locales[share.locale];
+        DrawnPage& drawn = pages[share.locale];
+        std::size_t next = 0;
+        for (std::size_t index = share.firstCase; index < share.endCase; ++index) {
+            const GalleryCase& galleryCase = cases[index];
+            for (const GalleryVariant& variant : plan.variants) {
+                ExtensionReply& picture = share.pictures[next++];
+                const std::string family = shortName(variant.family);
+                const std::string appearance = appearanceWord(variant.appearance.colorScheme);
+                const std::string mode = renderingModeWord(variant.appearance.renderingMode);
+                std::string file = locale.imageFolder;
+                file.append("/").append(family).append("-").append(galleryCase.id);
+                file.append("-").append(appearance).append("-").append(mode).append(".png");
+                drawn.page.pictures.push_back(GalleryPicture{
+                    galleryCase.id, galleryCase.caption, family, appearance, mode, std::move(file),
+                    variant.size, std::move(picture.widgetURL), std::move(picture.links)});
+                drawn.pictures.push_back(std::move(picture.picture));
+            }
+        }
+    }
+    return pages;
 }
 
 // The folder made when missing and held open: the files are written into it as it was made.
@@ -203,19 +275,13 @@ HostStatus writeGallery(const CommandContext& context, const ParsedArguments& ar
         imageFolders.push_back(std::move(std::get<foundation::OpenedFolder>(images)));
     }
 
-    // 3. Every picture of every language drawn before anything is written; the environment the
-    //    extensions were started in is the user's again afterwards.
-    std::vector<DrawnPage> pages;
-    {
-        ExtensionLanguage language;
-        for (const GalleryLocale& locale : locales) {
-            HostResult<DrawnPage> page = drawnPage(context, plan, locale, cases, language);
-            if (const auto* status = std::get_if<HostStatus>(&page)) {
-                return *status;
-            }
-            pages.push_back(std::move(std::get<DrawnPage>(page)));
-        }
+    // 3. Every picture of every language drawn before anything is written, side by side; the
+    //    environment the extensions were started in is the user's again afterwards.
+    HostResult<std::vector<DrawnPage>> drawn = drawnPages(context, plan, locales, cases);
+    if (const auto* status = std::get_if<HostStatus>(&drawn)) {
+        return *status;
     }
+    const std::vector<DrawnPage>& pages = std::get<std::vector<DrawnPage>>(drawn);
 
     // 4. Every file all or none: a failure leaves each of them as it was.
     std::vector<GalleryPageLink> navigation;
