@@ -118,10 +118,9 @@ struct WidgetWindow::State {
     bool positionSaved = false;  // a place the command line gave is saved once it is on screen
     guint saveTimer = 0;
     // On the layer shell: the output the surface is on (a reference of our own, or null for the
-    // compositor's choice), and whether the margins last set may not be in force yet, so that a
-    // motion reported from where the surface was is not taken for one more step of the drag.
+    // compositor's choice), and where a drag took the window from.
     GdkMonitor* layerMonitor = nullptr;
-    bool awaitingMove = false;
+    WindowPlace dragStart;
 
     // A press of button 1 that may still become a click: where it was, in the area and on the screen.
     bool pressed = false;
@@ -163,7 +162,7 @@ struct WidgetWindow::State {
     void rebuildPicture();
     void fitSize();
     void reshape();
-    void draw(cairo_t* cr);
+    void draw(cairo_t* cr) const;
 
     [[nodiscard]] ui::Point pointAt(double x, double y) const;
     void press(GdkEventButton* event);
@@ -265,7 +264,7 @@ void WidgetWindow::State::connectSignals() {
                      }),
                      this);
     g_signal_connect(area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer data) {
-                         static_cast<State*>(data)->draw(cr);
+                         static_cast<const State*>(data)->draw(cr);
                          return gboolean{TRUE};
                      }),
                      this);
@@ -368,19 +367,16 @@ void WidgetWindow::State::setLayerMargins() {
     gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, place.y - origin.y);
 }
 
-// A drag on the layer shell, which tells no surface where it is: the pointer at (x, y) of the
-// window, which moves by as much as the pointer moved from where it held the window. Until the new
-// margins are drawn, motions still come from where the surface was, and are passed over.
+// A drag on the layer shell, which tells no surface where it is. While a button is held, the
+// compositor reports the pointer from where the surface was at the press (so does sway, which keeps
+// the surface of the press under the pointer): the window moves by as much as the pointer moved
+// from the press. Reported that way, a motion that crossed a move still in flight counts once.
 void WidgetWindow::State::followPointer(double x, double y) {
-    if (awaitingMove) return;
-    const auto dx = static_cast<int>(std::lround(x - pressX));
-    const auto dy = static_cast<int>(std::lround(y - pressY));
-    if (dx == 0 && dy == 0) return;
-    place.x += dx;
-    place.y += dy;
+    const WindowPlace next{dragStart.x + static_cast<int>(std::lround(x - pressX)),
+                           dragStart.y + static_cast<int>(std::lround(y - pressY))};
+    if (next == place) return;
+    place = next;
     setLayerMargins();
-    awaitingMove = true;
-    gtk_widget_queue_draw(area);
 }
 
 // A monitor went away (unplugged, switched off): a window on it goes to the nearest that remains,
@@ -482,9 +478,7 @@ void WidgetWindow::State::reshape() {
     if (region != nullptr) cairo_region_destroy(region);
 }
 
-void WidgetWindow::State::draw(cairo_t* cr) {
-    // The margins a drag set go to the compositor with this frame.
-    awaitingMove = false;
+void WidgetWindow::State::draw(cairo_t* cr) const {
     // Replace, not blend: what is not the picture stays transparent.
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (picture == nullptr) {
@@ -533,7 +527,6 @@ void WidgetWindow::State::release(const GdkEventButton& event) {
         dragging = false;
         if (layerShell) {
             followPointer(event.x, event.y);
-            awaitingMove = false;
             // Where it was let go, brought onto the output it is most on, and kept.
             moveOnScreen();
             savePlace();
@@ -584,6 +577,7 @@ void WidgetWindow::State::motion(const GdkEventMotion& event) {
     movedByUser = true;
     if (layerShell) {
         dragging = true;
+        dragStart = place;
         followPointer(event.x, event.y);
         return;
     }
