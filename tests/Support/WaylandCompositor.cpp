@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "Support/TemporaryFolder.h"
@@ -57,8 +58,9 @@ bool eventually(Condition done, std::chrono::milliseconds timeout) {
 
 std::optional<std::string> WaylandCompositor::missingProgram(Kind kind) {
     std::vector<std::string> needed;
-    if (kind == Kind::sway) {
+    if (kind == Kind::sway || kind == Kind::swayOnX11) {
         needed = {"sway", "swaymsg", "grim"};
+        if (kind == Kind::swayOnX11) needed.insert(needed.end(), {"Xvfb", "openbox", "wmctrl", "xprop"});
         if (geteuid() == 0) needed.emplace_back("setpriv");
     } else {
         needed = {"weston"};
@@ -73,7 +75,8 @@ std::optional<std::string> WaylandCompositor::missingProgram(Kind kind) {
 std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::string& why) {
     auto compositor = std::make_unique<WaylandCompositor>();
     WaylandCompositor& self = *compositor;
-    const bool asUser = kind == Kind::sway && geteuid() == 0;
+    const bool sway = kind == Kind::sway || kind == Kind::swayOnX11;
+    const bool asUser = sway && geteuid() == 0;
     if (asUser) {
         self.user_ = std::make_unique<hardening::ThrowawayUser>();
         if (!self.user_->available()) {
@@ -101,11 +104,38 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
     std::vector<std::string> argv;
     std::vector<std::string> environment{kPath, "XDG_RUNTIME_DIR=" + self.runtime_.string(),
                                          "HOME=" + self.folder_.string()};
-    if (kind == Kind::sway) {
+    if (kind == Kind::swayOnX11) {
+        self.xServer_ = XServer::start();
+        if (!self.xServer_) {
+            why = "Xvfb did not start";
+            return nullptr;
+        }
+        self.windowManager_ = BackgroundProgram::start(
+            {*findProgram("openbox")},
+            self.xServer_->environment({"HOME=" + self.folder_.string(),
+                                        "XDG_CONFIG_HOME=" + (self.folder_ / "wm").string()}));
+        const bool managed = eventually(
+            [&] {
+                return self.xServer_->run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
+                       std::string::npos;
+            },
+            10s);
+        if (!managed) {
+            why = "openbox did not start";
+            return nullptr;
+        }
+    }
+    if (sway) {
         const fs::path config = self.folder_ / "config";
-        std::ofstream(config) << "output HEADLESS-1 resolution 1024x768 position 0 0 scale 1\n";
+        const std::string output = kind == Kind::sway ? "HEADLESS-1" : "X11-1";
+        std::ofstream(config) << "output " << output << " resolution 1024x768 position 0 0 scale 1\nxwayland disable\n";
         chmod(config.c_str(), 0644);
-        environment.insert(environment.end(), kHeadlessSway.begin(), kHeadlessSway.end());
+        if (kind == Kind::sway) {
+            environment.insert(environment.end(), kHeadlessSway.begin(), kHeadlessSway.end());
+        } else {
+            environment.insert(environment.end(), {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman",
+                                                   "WLR_LIBINPUT_NO_DEVICES=1", "DISPLAY=" + self.xServer_->display()});
+        }
         argv = {*findProgram("sway"), "-c", config.string()};
         if (asUser) {
             argv.insert(argv.begin(), {*findProgram("setpriv"), "--reuid=" + std::to_string(self.user_->uid()),
@@ -126,7 +156,7 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
             const auto display = socketIn(self.runtime_, "wayland-");
             if (!display) return false;
             self.display_ = *display;
-            if (kind != Kind::sway) return true;
+            if (!sway) return true;
             const auto socket = socketIn(self.runtime_, "sway-ipc.");
             if (!socket) return false;
             self.swaySocket_ = (self.runtime_ / *socket).string();
@@ -158,7 +188,7 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
             return nullptr;
         }
     }
-    if (kind == Kind::sway && !self.swaymsg({"-t", "get_outputs"})) {
+    if (sway && !self.swaymsg({"-t", "get_outputs"})) {
         why = "sway does not answer on its socket";
         return nullptr;
     }
@@ -169,6 +199,8 @@ WaylandCompositor::WaylandCompositor() = default;
 
 WaylandCompositor::~WaylandCompositor() {
     server_.reset();
+    windowManager_.reset();
+    xServer_.reset();
     std::error_code ignored;
     if (!folder_.empty() && !user_) fs::remove_all(folder_, ignored);
 }
@@ -238,6 +270,20 @@ std::optional<Screenshot> WaylandCompositor::screenshot(int x, int y, int width,
     }
     cairo_surface_destroy(surface);
     return shot;
+}
+
+bool WaylandCompositor::closeOutput(const std::string& name) const {
+    if (!xServer_) return false;
+    // wmctrl -l: "0x0040000e  0 N/A wlroots - X11-2".
+    const auto listed = xServer_->run({"wmctrl", "-l"});
+    std::istringstream lines(listed.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.ends_with("wlroots - " + name)) continue;
+        const std::string id = line.substr(0, line.find(' '));
+        return xServer_->run({"wmctrl", "-i", "-c", id}).exitedWith(0);
+    }
+    return false;
 }
 
 bool WaylandCompositor::pointer(const std::vector<std::string>& commands) const {

@@ -25,11 +25,13 @@ namespace desktop_test {
 
 class WaylandCompositor {
   public:
-    enum class Kind { sway, weston, westonWithXWayland };
+    // sway headless; sway on its X11 back end under Xvfb and openbox, where an output (a window) can
+    // be closed, as sway 1.7's headless outputs cannot be disabled; weston headless.
+    enum class Kind { sway, swayOnX11, weston, westonWithXWayland };
 
     // The first program the kind needs that is not installed.
     static std::optional<std::string> missingProgram(Kind kind);
-    // A compositor with one 1024×768 output at scale 1, HEADLESS-1 at (0, 0) for sway. Null when
+    // A compositor with one 1024×768 output at scale 1, at (0, 0): HEADLESS-1 or X11-1 for sway. Null when
     // it did not start; `why` then says what it printed.
     static std::unique_ptr<WaylandCompositor> start(Kind kind, std::string& why);
     WaylandCompositor(const WaylandCompositor&) = delete;
@@ -51,6 +53,8 @@ class WaylandCompositor {
     // each, through grim.
     [[nodiscard]] std::optional<Screenshot> screenshot(int x, int y, int width, int height,
                                                        int scale = 1) const;
+    // sway on X11: its output `name` ("X11-2") unplugged, its window closed as a user would.
+    bool closeOutput(const std::string& name) const;
     // Runs the tests' virtual pointer with these commands (see VirtualPointer.c).
     bool pointer(const std::vector<std::string>& commands) const;
 
@@ -58,6 +62,8 @@ class WaylandCompositor {
 
   private:
     std::unique_ptr<hardening::ThrowawayUser> user_;
+    std::unique_ptr<XServer> xServer_;  // under sway on X11, with its window manager
+    std::unique_ptr<BackgroundProgram> windowManager_;
     std::filesystem::path folder_;
     std::filesystem::path runtime_;
     std::unique_ptr<BackgroundProgram> server_;

@@ -233,25 +233,25 @@ TEST_F(WaylandStacksTest, APlaceOffEveryMonitorLandsOnOne) {
 }
 
 TEST_F(WaylandStacksTest, AMonitorThatGoesAwayTakesItsWidgetToOneThatRemains) {
-    if (!startCompositor(WaylandCompositor::Kind::sway)) GTEST_SKIP() << skipReason_;
+    if (!startCompositor(WaylandCompositor::Kind::swayOnX11)) GTEST_SKIP() << skipReason_;
     ASSERT_TRUE(compositor_->swaymsg({"create_output"}));
-    ASSERT_TRUE(compositor_->swaymsg({"output", "HEADLESS-2", "resolution", "1024x768", "position", "1024", "0"}));
-    ASSERT_TRUE(compositor_->swaymsg({"output", "HEADLESS-1", "position", "0", "0"}));
+    ASSERT_TRUE(compositor_->swaymsg({"output", "X11-2", "resolution", "1024x768", "position", "1024", "0"}));
+    ASSERT_TRUE(compositor_->swaymsg({"output", "X11-1", "position", "0", "0"}));
     layoutWidth_ = 2 * kOutputWidth;
     std::vector<std::string> options = kSmallDrawing;
     options.insert(options.end(), {"--position", "1200,100"});
     const auto shown = show(options);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(showsRenderingAt(1200, 100, kSmallDrawing)) << shown->unread(BackgroundProgram::Stream::err);
-    EXPECT_NE(fileText(placesFile()).find("output=HEADLESS-2\noutput-x=176\noutput-y=100\n"), std::string::npos)
+    EXPECT_NE(fileText(placesFile()).find("output=X11-2\noutput-x=176\noutput-y=100\n"), std::string::npos)
         << fileText(placesFile());
 
     // Its output goes: the widget is at the nearest place on the one left, its saved place kept.
-    ASSERT_TRUE(compositor_->swaymsg({"output", "HEADLESS-2", "disable"}));
+    ASSERT_TRUE(compositor_->closeOutput("X11-2"));
     layoutWidth_ = kOutputWidth;
     EXPECT_TRUE(showsRenderingAt(kOutputWidth - kSmall, 100, kSmallDrawing))
         << shown->unread(BackgroundProgram::Stream::err);
-    EXPECT_NE(fileText(placesFile()).find("output=HEADLESS-2\n"), std::string::npos) << fileText(placesFile());
+    EXPECT_NE(fileText(placesFile()).find("output=X11-2\n"), std::string::npos) << fileText(placesFile());
     // Still running, and still answering.
     EXPECT_FALSE(shown->wait(100ms));
 }
