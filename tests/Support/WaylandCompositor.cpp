@@ -112,12 +112,12 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
         }
         self.windowManager_ = BackgroundProgram::start(
             {*findProgram("openbox")},
-            self.xServer_->environment({"HOME=" + self.folder_.string(),
-                                        "XDG_CONFIG_HOME=" + (self.folder_ / "wm").string()}));
+            self.xServer_->environment(
+                {"HOME=" + self.folder_.string(), "XDG_CONFIG_HOME=" + (self.folder_ / "wm").string()}));
         const bool managed = eventually(
             [&] {
-                return self.xServer_->run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                       std::string::npos;
+                return self.xServer_->run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
+                           .out.find("window id") != std::string::npos;
             },
             10s);
         if (!managed) {
@@ -128,22 +128,25 @@ std::unique_ptr<WaylandCompositor> WaylandCompositor::start(Kind kind, std::stri
     if (sway) {
         const fs::path config = self.folder_ / "config";
         const std::string output = kind == Kind::sway ? "HEADLESS-1" : "X11-1";
-        std::ofstream(config) << "output " << output << " resolution 1024x768 position 0 0 scale 1\nxwayland disable\n";
+        std::ofstream(config) << "output " << output
+                              << " resolution 1024x768 position 0 0 scale 1\nxwayland disable\n";
         chmod(config.c_str(), 0644);
         if (kind == Kind::sway) {
             environment.insert(environment.end(), kHeadlessSway.begin(), kHeadlessSway.end());
         } else {
-            environment.insert(environment.end(), {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman",
-                                                   "WLR_LIBINPUT_NO_DEVICES=1", "DISPLAY=" + self.xServer_->display()});
+            environment.insert(environment.end(),
+                               {"WLR_BACKENDS=x11", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
+                                "DISPLAY=" + self.xServer_->display()});
         }
         argv = {*findProgram("sway"), "-c", config.string()};
         if (asUser) {
-            argv.insert(argv.begin(), {*findProgram("setpriv"), "--reuid=" + std::to_string(self.user_->uid()),
-                                       "--regid=" + std::to_string(self.user_->gid()), "--clear-groups", "--"});
+            argv.insert(argv.begin(),
+                        {*findProgram("setpriv"), "--reuid=" + std::to_string(self.user_->uid()),
+                         "--regid=" + std::to_string(self.user_->gid()), "--clear-groups", "--"});
         }
     } else {
-        argv = {*findProgram("weston"), "--backend=headless-backend.so", "--width=1024", "--height=768",
-                "--socket=wayland-vexla", "--idle-time=0"};
+        argv = {*findProgram("weston"), "--backend=headless-backend.so", "--width=1024",
+                "--height=768",         "--socket=wayland-vexla",        "--idle-time=0"};
         if (kind == Kind::westonWithXWayland) argv.emplace_back("--xwayland");
     }
     self.server_ = BackgroundProgram::start(argv, environment);
@@ -239,11 +242,12 @@ bool WaylandCompositor::swaymsg(const std::vector<std::string>& arguments) const
     return run(argv).exitedWith(0);
 }
 
-std::optional<Screenshot> WaylandCompositor::screenshot(int x, int y, int width, int height, int scale) const {
+std::optional<Screenshot> WaylandCompositor::screenshot(int x, int y, int width, int height,
+                                                        int scale) const {
     const TemporaryFolder folder("wayland-screenshot");
     const std::string file = (folder.path() / "shot.png").string();
-    const std::string region =
-        std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) + "x" + std::to_string(height);
+    const std::string region = std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width) +
+                               "x" + std::to_string(height);
     if (!run({"grim", "-s", std::to_string(scale), "-g", region, "-t", "png", file}).exitedWith(0)) {
         return std::nullopt;
     }

@@ -35,7 +35,6 @@ using namespace std::chrono_literals;
 const std::string kBinary = VEXLA_WIDGET_BINARY;
 // The widget's sizes in points.
 constexpr int kSmall = 170;
-constexpr int kMediumWidth = 364;
 // The desktop sway's output shows.
 constexpr int kOutputWidth = 1024;
 constexpr int kOutputHeight = 768;
@@ -66,7 +65,8 @@ std::optional<Screenshot> readPNG(const fs::path& file) {
         const int stride = cairo_image_surface_get_stride(surface);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         for (int y = 0; y < read.height; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
             read.pixels.insert(read.pixels.end(), row, row + read.width);
         }
         picture = std::move(read);
@@ -160,7 +160,9 @@ class WaylandStacksTest : public ::testing::Test {
             10s);
     }
 
-    [[nodiscard]] fs::path placesFile() const { return folder_.path() / "config" / "vexla-widget" / "windows.ini"; }
+    [[nodiscard]] fs::path placesFile() const {
+        return folder_.path() / "config" / "vexla-widget" / "windows.ini";
+    }
 
     // The next line on the host's error stream holding `text`.
     static std::optional<std::string> lineContaining(BackgroundProgram& program, const std::string& text) {
@@ -170,8 +172,6 @@ class WaylandStacksTest : public ::testing::Test {
         } while (line && line->find(text) == std::string::npos);
         return line;
     }
-
-    static std::string layoutPoint(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
     std::vector<std::string> moveTo(int x, int y) const {
         return {"move", std::to_string(x), std::to_string(y), std::to_string(layoutWidth_),
@@ -209,7 +209,8 @@ TEST_F(WaylandStacksTest, OnTheLayerShellADragMovesTheWidgetAndItsPlaceIsKept) {
     drag.insert(drag.end(), {"up", "wait", "300"});
     ASSERT_TRUE(compositor_->pointer(drag));
     EXPECT_TRUE(showsRenderingAt(250, 150, kSmallDrawing)) << "the widget is not where it was dragged";
-    EXPECT_TRUE(eventually([&] { return fileText(placesFile()).find("x=250\ny=150\n") != std::string::npos; }, 5s))
+    EXPECT_TRUE(
+        eventually([&] { return fileText(placesFile()).find("x=250\ny=150\n") != std::string::npos; }, 5s))
         << fileText(placesFile());
     EXPECT_NE(fileText(placesFile()).find("output-x=250\noutput-y=150\n"), std::string::npos);
 
@@ -228,7 +229,8 @@ TEST_F(WaylandStacksTest, APlaceOffEveryMonitorLandsOnOne) {
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(showsRenderingAt(kOutputWidth - kSmall, kOutputHeight - kSmall, kSmallDrawing))
         << shown->unread(BackgroundProgram::Stream::err);
-    EXPECT_TRUE(eventually([&] { return fileText(placesFile()).find("x=854\ny=598\n") != std::string::npos; }, 5s))
+    EXPECT_TRUE(
+        eventually([&] { return fileText(placesFile()).find("x=854\ny=598\n") != std::string::npos; }, 5s))
         << fileText(placesFile());
 }
 
@@ -282,13 +284,18 @@ TEST_F(WaylandStacksTest, ASecondShowHandsOverToTheFirstAndAddsItsWindow) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
     const std::string said = second->unread(BackgroundProgram::Stream::err);
     EXPECT_EQ(said, "vexla-widget: the widget is already on this display; it reloads\n");
-    EXPECT_TRUE(lineContaining(*first, "(a reload request)")) << first->unread(BackgroundProgram::Stream::err);
-    // The medium window the first made hidden is shown, at the second place of the stack, with
-    // the small one still where it was.
+    EXPECT_TRUE(lineContaining(*first, "(a reload request)"))
+        << first->unread(BackgroundProgram::Stream::err);
+    // The medium window the first made hidden is shown below the small one, which stays.
     const std::vector<std::string> medium{"--family", "medium", "--scale", "1", "--appearance", "dark"};
-    EXPECT_TRUE(showsRenderingAt(32, 32 + kSmall + 16, medium));
+    EXPECT_TRUE(showsRenderingAt(100, 100 + kSmall + 16, medium));
     EXPECT_TRUE(showsRenderingAt(100, 100, kSmallDrawing));
-    (void)kMediumWidth;
+    // Once more: the widget is there already; nothing is added.
+    const auto third = show({"--family", "medium"});
+    ASSERT_NE(third, nullptr);
+    const auto thirdStatus = third->wait(20s);
+    EXPECT_TRUE(thirdStatus && WIFEXITED(*thirdStatus) && WEXITSTATUS(*thirdStatus) == 0);
+    EXPECT_TRUE(lineContaining(*first, "(a reload request)"));
 }
 
 TEST_F(WaylandStacksTest, WithoutTheLayerShellXWaylandKeepsItBelowElseAPlainWindowSaysSo) {

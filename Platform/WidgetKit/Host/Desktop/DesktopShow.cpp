@@ -321,10 +321,14 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
         const double pixelsPerPoint = drawing.scale / primaryMonitorScale();
         const ui::Size onScreen{std::ceil(window.points.width * pixelsPerPoint),
                                 std::ceil(window.points.height * pixelsPerPoint)};
+        // A hidden window has its place in the stack too (unless it has one saved), so that shown
+        // later it stands below the others rather than over them.
         const std::optional<std::pair<int, int>> asked = window.shown ? position : std::nullopt;
-        WidgetWindow::Options options{setup.title, window.placeName,        window.points, asked,
-                                      program,     defaults.take(onScreen), window.shown};
-        if (asked) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
+        WindowPlace fallback = defaults.take(onScreen);
+        if (position && !window.shown) fallback = WindowPlace{position->first, position->second};
+        WidgetWindow::Options options{setup.title, window.placeName, window.points, asked,
+                                      program,     fallback,         window.shown};
+        if (position) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
         WidgetWindow::Handlers windowHandlers{
             [&handlers, &setup, &application](const std::string& url) {
                 const std::optional<URLOpenFailure> failure = openURL(url);
