@@ -101,7 +101,7 @@ std::string monitorName(GdkMonitor* monitor) {
     if (const auto* known = static_cast<const char*>(g_object_get_data(G_OBJECT(monitor), kNameKey))) {
         return known;
     }
-    const std::string name = describedName(monitor);
+    std::string name = describedName(monitor);
     g_object_set_data_full(G_OBJECT(monitor), kNameKey, g_strdup(name.c_str()), &g_free);
     return name;
 }

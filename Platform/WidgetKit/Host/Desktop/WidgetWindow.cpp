@@ -225,9 +225,10 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
     places = WindowPlaces::forProgram(options.program);
     std::optional<WindowPlace> saved;
     if (places) saved = places->saved(options.placeName);
-    if (saved)
+    if (saved) {
         saved =
             savedPlaceNow(*saved, places->savedOnOutput(options.placeName), displayMonitors(display).named());
+    }
     std::optional<WindowPlace> requested;
     if (options.position) requested = WindowPlace{options.position->first, options.position->second};
     place = chooseWindowPlace(requested, saved, options.fallback);
@@ -625,8 +626,9 @@ void WidgetWindow::State::savePlace() {
     if (const std::optional<std::size_t> chosen = monitorForPlace(place, width, height, monitors.areas)) {
         const ScreenArea& monitor = monitors.areas[*chosen];
         std::string name = monitorName(monitors.handles[*chosen]);
-        if (!name.empty())
+        if (!name.empty()) {
             onOutput = OutputPlace{std::move(name), {place.x - monitor.x, place.y - monitor.y}};
+        }
     }
     if (const std::optional<std::string> failure = places->save(options.placeName, place, onOutput)) {
         std::fprintf(stderr, "%s: %s\n", options.program.c_str(), failure->c_str());
@@ -659,8 +661,9 @@ void WidgetWindow::setShown(bool shown) {
     if (state.destroyed || shown == state.shownByUser) return;
     state.shownByUser = shown;
     if (!shown) {
-        if (state.presented && state.x11)
+        if (state.presented && state.x11) {
             gtk_window_get_position(state.window, &state.place.x, &state.place.y);
+        }
         gtk_widget_hide(GTK_WIDGET(state.window));
         return;
     }
