@@ -12,7 +12,7 @@ set -euo pipefail
 build_packages=(
   build-essential cmake pkg-config dpkg-dev gettext
   libsimdjson-dev libcairo2-dev libpango1.0-dev libpng-dev libfontconfig-dev libharfbuzz-dev
-  libseccomp-dev libgtk-3-dev libgtk-layer-shell-dev
+  libseccomp-dev libgtk-3-dev libgtk-layer-shell-dev libwayland-dev wayland-protocols libx11-dev
 )
 # Running it: the faces it draws in, and what show and reload talk to.
 run_packages=(
@@ -28,6 +28,7 @@ test_packages=(
   poppler-utils locales
   xvfb xauth xdotool imagemagick x11-utils dbus-x11 desktop-file-utils weston
   openbox xfwm4 xcompmgr wmctrl python3-dbus python3-gi
+  sway grim xwayland
   lintian devscripts man-db
   hyperfine librsvg2-bin time
   chromium nodejs

@@ -73,6 +73,8 @@ struct DesktopTexts {
     std::string linkNotOpened = "The link cannot be opened";
     // "%@" stands for the link's scheme: "No application is set to open %@ links."
     std::string noApplicationFormat = "No application is set to open %@ links.";
+    // A second `show` on the display, which hands over to the first and ends.
+    std::string alreadyRunning = "the widget is already on this display; it reloads";
 };
 
 // What "Start at login" writes to `$XDG_CONFIG_HOME/autostart/<file>`.

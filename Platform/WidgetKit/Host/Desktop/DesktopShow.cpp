@@ -13,8 +13,13 @@
 #include <vector>
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+#include <unistd.h>
 
 #include "Foundation/FileIO.h"
+#include "WidgetKit/Host/Desktop/DesktopBackend.h"
 #include "WidgetKit/Host/Desktop/DesktopColorScheme.h"
 #include "WidgetKit/Host/Desktop/DesktopMainLoop.h"
 #include "WidgetKit/Host/Desktop/DesktopProgram.h"
@@ -204,21 +209,108 @@ bool openToolkitWithoutGL() {
     return opened;
 }
 
+// The action by which a second `show` asks the first for a window it would show: its place name.
+constexpr const char* kShowWindowAction = "show-window";
+
+// A Wayland compositor that keeps no window below the others: the widget is a window like any.
+bool isPlainWaylandWindow(GdkDisplay* display) {
+#ifdef GDK_WINDOWING_WAYLAND
+    return GDK_IS_WAYLAND_DISPLAY(display) &&
+           !gdk_wayland_display_query_registry(display, "zwlr_layer_shell_v1");
+#else
+    (void)display;
+    return false;
+#endif
+}
+
+// This user's widget already runs on this display: it shows the windows this one would have, and
+// is activated, which reloads it; then this one ends. Running the application is what activates the
+// first and leaves the bus.
+void handToRunningWidget(GApplication* application, const DesktopShowSetup& setup) {
+    for (const DesktopWindowSetup& window : setup.windows) {
+        if (!window.shown) continue;
+        g_action_group_activate_action(G_ACTION_GROUP(application), kShowWindowAction,
+                                       g_variant_new_string(window.placeName.c_str()));
+    }
+    g_application_run(application, 0, nullptr);
+}
+
+// The first `show`'s side of it: the window of that place name shown, if it was hidden, and a
+// reload when activated.
+class ShowWindowAction {
+  public:
+    ShowWindowAction(GApplication* application, const DesktopShowSetup& setup,
+                     std::vector<std::unique_ptr<WidgetWindow>>& windows)
+        : application_(application),
+          setup_(setup),
+          windows_(windows),
+          action_(g_simple_action_new(kShowWindowAction, G_VARIANT_TYPE_STRING)) {
+        g_signal_connect(action_, "activate", G_CALLBACK(&ShowWindowAction::activated), this);
+        g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(action_));
+        // A second `show` activates the application: the widget reloads.
+        activateHandler_ =
+            g_signal_connect(application_, "activate", G_CALLBACK(+[](GApplication* app, gpointer) {
+                                 g_action_group_activate_action(G_ACTION_GROUP(app), "reload", nullptr);
+                             }),
+                             nullptr);
+    }
+    ShowWindowAction(const ShowWindowAction&) = delete;
+    ShowWindowAction& operator=(const ShowWindowAction&) = delete;
+    ~ShowWindowAction() {
+        g_signal_handler_disconnect(application_, activateHandler_);
+        g_action_map_remove_action(G_ACTION_MAP(application_), kShowWindowAction);
+        g_signal_handlers_disconnect_by_data(action_, this);
+        g_object_unref(action_);
+    }
+
+  private:
+    static void activated(GSimpleAction* /*action*/, GVariant* parameter, gpointer self) {
+        const auto& owner = *static_cast<ShowWindowAction*>(self);
+        if (parameter == nullptr || !g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)) return;
+        const std::string name = g_variant_get_string(parameter, nullptr);
+        for (std::size_t i = 0; i < owner.windows_.size() && i < owner.setup_.windows.size(); ++i) {
+            if (owner.setup_.windows[i].placeName == name) owner.windows_[i]->setShown(true);
+        }
+    }
+
+    GApplication* application_;
+    const DesktopShowSetup& setup_;
+    std::vector<std::unique_ptr<WidgetWindow>>& windows_;
+    GSimpleAction* action_;
+    gulong activateHandler_ = 0;
+};
+
 }  // namespace
 
 std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const DesktopShowHandlers& handlers) {
-    // 1. The display and the application, registered so that `reload` reaches it.
+    // 1. The display (X11 through Xwayland where the compositor keeps no window below), and the
+    //    application: one per user and display, registered so that `reload` reaches it and a second
+    //    `show` finds it.
+    const bool throughXWayland = preferXWaylandWithoutLayerShell();
     if (!openToolkitWithoutGL()) {
         return displayOpenFailure(displayNamesFromEnvironment());
     }
     const std::string& program = setup.loop.program;
     setDesktopProgramName(program);
+    GdkDisplay* display = gdk_display_get_default();
     const std::unique_ptr<GtkApplication, GObjectRelease> application(
-        gtk_application_new(hostApplicationID(program).c_str(), G_APPLICATION_DEFAULT_FLAGS));
+        gtk_application_new(desktopApplicationID(program, getuid(), gdk_display_get_name(display)).c_str(),
+                            G_APPLICATION_DEFAULT_FLAGS));
     if (GError* error = nullptr; !g_application_register(G_APPLICATION(application.get()), nullptr, &error)) {
         handlers.loop.note(std::string("`reload` will not reach this host: ") +
                            (error ? error->message : "no session bus"));
         g_clear_error(&error);
+    } else if (g_application_get_is_remote(G_APPLICATION(application.get())) != FALSE) {
+        handToRunningWidget(G_APPLICATION(application.get()), setup);
+        handlers.loop.note(setup.texts.alreadyRunning);
+        return std::nullopt;
+    }
+    if (throughXWayland) {
+        handlers.loop.note("the compositor has no layer shell: the widget is on Xwayland, kept below there");
+    } else if (isPlainWaylandWindow(display)) {
+        handlers.loop.note(
+            "the compositor has no layer shell: the widget is a plain window, placed by the "
+            "compositor and not kept below other windows");
     }
     // Held, so that the application does not quit when it has no window yet.
     g_application_hold(G_APPLICATION(application.get()));
@@ -247,10 +339,14 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
         const double pixelsPerPoint = drawing.scale / primaryMonitorScale();
         const ui::Size onScreen{std::ceil(window.points.width * pixelsPerPoint),
                                 std::ceil(window.points.height * pixelsPerPoint)};
+        // A hidden window has its place in the stack too (unless it has one saved), so that shown
+        // later it stands below the others rather than over them.
         const std::optional<std::pair<int, int>> asked = window.shown ? position : std::nullopt;
-        WidgetWindow::Options options{setup.title, window.placeName,        window.points, asked,
-                                      program,     defaults.take(onScreen), window.shown};
-        if (asked) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
+        WindowPlace fallback = defaults.take(onScreen);
+        if (position && !window.shown) fallback = WindowPlace{position->first, position->second};
+        WidgetWindow::Options options{setup.title, window.placeName, window.points, asked,
+                                      program,     fallback,         window.shown};
+        if (position) position->second += static_cast<int>(onScreen.height) + DefaultWindowPlaces::kGap;
         WidgetWindow::Handlers windowHandlers{
             [&handlers, &setup, &application](const std::string& url) {
                 const std::optional<URLOpenFailure> failure = openURL(url);
@@ -273,6 +369,7 @@ std::optional<std::string> showOnDesktop(const DesktopShowSetup& setup, const De
             }};
         windows.push_back(std::make_unique<WidgetWindow>(application.get(), options, windowHandlers));
     }
+    const ShowWindowAction showWindow(G_APPLICATION(application.get()), setup, windows);
     auto mailbox = std::make_unique<WindowMailbox>(
         windows.size(),
         [&windows](std::size_t window, WindowContent content) { windows[window]->show(std::move(content)); });

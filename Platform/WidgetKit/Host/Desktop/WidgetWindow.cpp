@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "WidgetKit/Host/Desktop/MonitorNames.h"
 #include "WidgetKit/Host/Desktop/WindowPlaces.h"
 
 namespace widgetkit {
@@ -45,16 +46,31 @@ bool hasLayerShell(GdkDisplay* display) {
 #endif
 }
 
-// The work areas of the display's monitors: what panels and docks leave of each.
-std::vector<ScreenArea> monitorWorkAreas(GdkDisplay* display) {
+// The display's monitors and their work areas (what panels and docks leave of each; under Wayland
+// the whole monitor), in the desktop's logical pixels. `leaving`, a monitor going away, is left out.
+struct Monitors {
+    std::vector<GdkMonitor*> handles;
     std::vector<ScreenArea> areas;
+
+    [[nodiscard]] std::vector<NamedScreenArea> named() const {
+        std::vector<NamedScreenArea> all;
+        for (std::size_t i = 0; i < handles.size(); ++i) all.push_back({monitorName(handles[i]), areas[i]});
+        return all;
+    }
+};
+
+Monitors displayMonitors(GdkDisplay* display, GdkMonitor* leaving = nullptr) {
+    Monitors monitors;
     const int count = gdk_display_get_n_monitors(display);
     for (int i = 0; i < count; ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        if (monitor == nullptr || monitor == leaving) continue;
         GdkRectangle area;
-        gdk_monitor_get_workarea(gdk_display_get_monitor(display, i), &area);
-        areas.push_back(ScreenArea{area.x, area.y, area.width, area.height});
+        gdk_monitor_get_workarea(monitor, &area);
+        monitors.handles.push_back(monitor);
+        monitors.areas.push_back(ScreenArea{area.x, area.y, area.width, area.height});
     }
-    return areas;
+    return monitors;
 }
 
 // The double click's time and distance, from the desktop's settings.
@@ -83,7 +99,9 @@ struct WidgetWindow::State {
     GtkWindow* window = nullptr;  // a reference of our own: valid even after someone destroyed it
     GtkWidget* area = nullptr;
     GdkScreen* screen = nullptr;
+    GdkDisplay* display = nullptr;
     gulong compositedHandler = 0;
+    gulong monitorRemovedHandler = 0;
     bool destroyed = false;
     bool x11 = false;
     bool layerShell = false;
@@ -97,7 +115,12 @@ struct WidgetWindow::State {
     WindowPlace place;
     std::optional<WindowPlaces> places;
     bool movedByUser = false;
+    bool positionSaved = false;  // a place the command line gave is saved once it is on screen
     guint saveTimer = 0;
+    // On the layer shell: the output the surface is on (a reference of our own, or null for the
+    // compositor's choice), and where a drag took the window from.
+    GdkMonitor* layerMonitor = nullptr;
+    WindowPlace dragStart;
 
     // A press of button 1 that may still become a click: where it was, in the area and on the screen.
     bool pressed = false;
@@ -126,7 +149,12 @@ struct WidgetWindow::State {
     void connectSignals();
     void applyDesktopHints();
     void present();
-    void moveOnScreen();
+    void moveOnScreen(GdkMonitor* leaving = nullptr);
+    void setLayerMonitor(GdkMonitor* monitor);
+    void setLayerMargins();
+    void followPointer(double x, double y);
+    void monitorRemoved(GdkMonitor* monitor);
+    [[nodiscard]] std::pair<int, int> logicalSize() const;
     void compositedChanged();
     void useAlphaVisual(bool alpha);
     void setContent(WindowContent newContent);
@@ -157,7 +185,7 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
     gtk_window_set_resizable(window, FALSE);
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
 
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    display = gtk_widget_get_display(GTK_WIDGET(window));
     screen = gtk_widget_get_screen(GTK_WIDGET(window));
     x11 = isX11(display);
     layerShell = hasLayerShell(display);
@@ -192,10 +220,15 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_container_add(GTK_CONTAINER(window), area);
 
-    // 1. Asked for, 2. saved, 3. the caller's fallback; brought onto a monitor when presented.
+    // 1. Asked for, 2. saved (on its output, where that output is still there), 3. the caller's
+    // fallback; brought onto a monitor when presented.
     places = WindowPlaces::forProgram(options.program);
     std::optional<WindowPlace> saved;
     if (places) saved = places->saved(options.placeName);
+    if (saved) {
+        saved =
+            savedPlaceNow(*saved, places->savedOnOutput(options.placeName), displayMonitors(display).named());
+    }
     std::optional<WindowPlace> requested;
     if (options.position) requested = WindowPlace{options.position->first, options.position->second};
     place = chooseWindowPlace(requested, saved, options.fallback);
@@ -210,6 +243,8 @@ WidgetWindow::State::~State() {
         savePlace();
     }
     if (compositedHandler != 0) g_signal_handler_disconnect(screen, compositedHandler);
+    if (monitorRemovedHandler != 0) g_signal_handler_disconnect(display, monitorRemovedHandler);
+    if (layerMonitor != nullptr) g_object_unref(layerMonitor);
     if (!destroyed) gtk_widget_destroy(GTK_WIDGET(window));
     g_object_unref(window);
     if (picture != nullptr) cairo_surface_destroy(picture);
@@ -263,6 +298,11 @@ void WidgetWindow::State::connectSignals() {
     compositedHandler = g_signal_connect(
         screen, "composited-changed",
         G_CALLBACK(+[](GdkScreen*, gpointer data) { static_cast<State*>(data)->compositedChanged(); }), this);
+    monitorRemovedHandler = g_signal_connect(display, "monitor-removed",
+                                             G_CALLBACK(+[](GdkDisplay*, GdkMonitor* monitor, gpointer data) {
+                                                 static_cast<State*>(data)->monitorRemoved(monitor);
+                                             }),
+                                             this);
 }
 
 // A widget is part of the desktop: below the windows, on every workspace, in no task list, and it
@@ -281,22 +321,79 @@ void WidgetWindow::State::present() {
     moveOnScreen();
     gtk_widget_show_all(GTK_WIDGET(window));
     presented = true;
+    // A place the command line gave is where the user wants the widget: the next start keeps it.
+    if (options.position && !positionSaved) {
+        positionSaved = true;
+        savePlace();
+    }
 }
 
-// To the window's place, brought onto a monitor (X11: the whole window in a work area).
-void WidgetWindow::State::moveOnScreen() {
-    if (layerShell) {
-        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, place.x);
-        gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, place.y);
-        return;
-    }
-    if (x11) {
-        int width = 0;
-        int height = 0;
-        gtk_widget_get_size_request(area, &width, &height);
-        place = placeOnMonitor(place, width, height, monitorWorkAreas(gtk_widget_get_display(area)));
+std::pair<int, int> WidgetWindow::State::logicalSize() const {
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_size_request(area, &width, &height);
+    return {width, height};
+}
+
+// To the window's place, brought onto a monitor (the whole window in one monitor's work area). On
+// the layer shell the place is in the desktop's layout: the surface goes to the output holding it,
+// with the place from that output's corner as its margins.
+void WidgetWindow::State::moveOnScreen(GdkMonitor* leaving) {
+    if (layerShell || x11) {
+        const auto [width, height] = logicalSize();
+        const Monitors monitors = displayMonitors(display, leaving);
+        place = placeOnMonitor(place, width, height, monitors.areas);
+        if (layerShell) {
+            const std::optional<std::size_t> chosen = monitorForPlace(place, width, height, monitors.areas);
+            setLayerMonitor(chosen ? monitors.handles[*chosen] : nullptr);
+            setLayerMargins();
+            return;
+        }
     }
     gtk_window_move(window, place.x, place.y);
+}
+
+void WidgetWindow::State::setLayerMonitor(GdkMonitor* monitor) {
+    if (monitor == layerMonitor) return;
+    if (layerMonitor != nullptr) g_object_unref(layerMonitor);
+    layerMonitor = monitor != nullptr ? GDK_MONITOR(g_object_ref(monitor)) : nullptr;
+    // A mapped surface is made again on the other output.
+    gtk_layer_set_monitor(window, layerMonitor);
+}
+
+void WidgetWindow::State::setLayerMargins() {
+    GdkRectangle origin{0, 0, 0, 0};
+    if (layerMonitor != nullptr) gdk_monitor_get_workarea(layerMonitor, &origin);
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, place.x - origin.x);
+    gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, place.y - origin.y);
+}
+
+// A drag on the layer shell, which tells no surface where it is. While a button is held, the
+// compositor reports the pointer from where the surface was at the press (so does sway, which keeps
+// the surface of the press under the pointer): the window moves by as much as the pointer moved
+// from the press. Reported that way, a motion that crossed a move still in flight counts once.
+void WidgetWindow::State::followPointer(double x, double y) {
+    const WindowPlace next{dragStart.x + static_cast<int>(std::lround(x - pressX)),
+                           dragStart.y + static_cast<int>(std::lround(y - pressY))};
+    if (next == place) return;
+    place = next;
+    setLayerMargins();
+}
+
+// A monitor went away (unplugged, switched off): a window on it goes to the nearest that remains,
+// for this session only; its saved place stays, for when the monitor comes back.
+void WidgetWindow::State::monitorRemoved(GdkMonitor* monitor) {
+    if (destroyed || !presented) return;
+    if (layerShell) {
+        if (monitor != layerMonitor && layerMonitor != nullptr) return;
+        if (layerMonitor != nullptr) g_object_unref(layerMonitor);
+        layerMonitor = nullptr;
+    } else if (x11) {
+        gtk_window_get_position(window, &place.x, &place.y);
+    } else {
+        return;
+    }
+    moveOnScreen(monitor);
 }
 
 // A compositor started or stopped (the owner of _NET_WM_CM_S<screen> changed): the alpha visual
@@ -429,6 +526,12 @@ void WidgetWindow::State::release(const GdkEventButton& event) {
     if (event.button != GDK_BUTTON_PRIMARY) return;
     if (dragging) {
         dragging = false;
+        if (layerShell) {
+            followPointer(event.x, event.y);
+            // Where it was let go, brought onto the output it is most on, and kept.
+            moveOnScreen();
+            savePlace();
+        }
         return;
     }
     if (!pressed) return;
@@ -455,6 +558,10 @@ void WidgetWindow::State::motion(const GdkEventMotion& event) {
         return;
     }
     // The press's implicit grab sends the motions here wherever the pointer goes.
+    if (dragging && layerShell) {
+        followPointer(event.x, event.y);
+        return;
+    }
     if (dragging) {
         gtk_window_move(window, static_cast<int>(std::lround(event.x_root - dragOffsetX)),
                         static_cast<int>(std::lround(event.y_root - dragOffsetY)));
@@ -466,10 +573,15 @@ void WidgetWindow::State::motion(const GdkEventMotion& event) {
         return;
     }
     // Past the threshold the press is a drag, never a click. A layer surface is placed by its
-    // margins, not moved by the compositor.
+    // margins, not moved by the compositor: they follow the pointer.
     pressed = false;
-    if (layerShell) return;
     movedByUser = true;
+    if (layerShell) {
+        dragging = true;
+        dragStart = place;
+        followPointer(event.x, event.y);
+        return;
+    }
     if (x11) {
         // Window managers do not move a desktop window: it follows the pointer from where it was held.
         int x = 0;
@@ -507,7 +619,18 @@ void WidgetWindow::State::configured() {
 
 void WidgetWindow::State::savePlace() {
     if (!places) return;
-    if (const std::optional<std::string> failure = places->save(options.placeName, place)) {
+    // With the output it is on, and where on it, so that it comes back there.
+    std::optional<OutputPlace> onOutput;
+    const auto [width, height] = logicalSize();
+    const Monitors monitors = displayMonitors(display);
+    if (const std::optional<std::size_t> chosen = monitorForPlace(place, width, height, monitors.areas)) {
+        const ScreenArea& monitor = monitors.areas[*chosen];
+        std::string name = monitorName(monitors.handles[*chosen]);
+        if (!name.empty()) {
+            onOutput = OutputPlace{std::move(name), {place.x - monitor.x, place.y - monitor.y}};
+        }
+    }
+    if (const std::optional<std::string> failure = places->save(options.placeName, place, onOutput)) {
         std::fprintf(stderr, "%s: %s\n", options.program.c_str(), failure->c_str());
     }
 }
@@ -538,7 +661,9 @@ void WidgetWindow::setShown(bool shown) {
     if (state.destroyed || shown == state.shownByUser) return;
     state.shownByUser = shown;
     if (!shown) {
-        if (state.presented) gtk_window_get_position(state.window, &state.place.x, &state.place.y);
+        if (state.presented && state.x11) {
+            gtk_window_get_position(state.window, &state.place.x, &state.place.y);
+        }
         gtk_widget_hide(GTK_WIDGET(state.window));
         return;
     }

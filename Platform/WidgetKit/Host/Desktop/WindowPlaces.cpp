@@ -50,6 +50,20 @@ std::optional<int> coordinate(GKeyFile* file, const std::string& group, const ch
     return value;
 }
 
+// An output's name as saved: not empty, short, valid UTF-8 without control characters.
+constexpr std::size_t kLongestOutputName = 256;
+
+bool isOutputName(const std::string& name) {
+    if (name.empty() || name.size() > kLongestOutputName ||
+        !g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr)) {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
 // The key file at `path`; absent when it cannot be read or is no key file.
 std::optional<KeyFile> load(const std::filesystem::path& path) {
     const std::optional<std::string> text = foundation::readWholeFile(path);
@@ -100,13 +114,40 @@ std::optional<WindowPlace> WindowPlaces::saved(const std::string& placeName) con
     return WindowPlace{*x, *y};
 }
 
-std::optional<std::string> WindowPlaces::save(const std::string& placeName, WindowPlace place) const {
+std::optional<OutputPlace> WindowPlaces::savedOnOutput(const std::string& placeName) const {
+    if (!isGroupName(placeName)) return std::nullopt;
+    const std::optional<KeyFile> file = load(file_);
+    if (!file) return std::nullopt;
+    GError* raw = nullptr;
+    const std::unique_ptr<gchar, decltype(&g_free)> output(
+        g_key_file_get_string(file->get(), placeName.c_str(), "output", &raw), &g_free);
+    const Error error(raw);
+    if (error || !output || !isOutputName(output.get())) return std::nullopt;
+    const std::optional<int> x = coordinate(file->get(), placeName, "output-x");
+    const std::optional<int> y = coordinate(file->get(), placeName, "output-y");
+    if (!x || !y) return std::nullopt;
+    return OutputPlace{output.get(), WindowPlace{*x, *y}};
+}
+
+std::optional<std::string> WindowPlaces::save(const std::string& placeName, WindowPlace place,
+                                              const std::optional<OutputPlace>& onOutput) const {
     if (!isGroupName(placeName)) return "'" + placeName + "' cannot name a window's place";
     // A file that does not parse is replaced: it holds nothing this class could use.
     std::optional<KeyFile> file = load(file_);
     if (!file) file = KeyFile(g_key_file_new());
-    g_key_file_set_integer(file->get(), placeName.c_str(), "x", place.x);
-    g_key_file_set_integer(file->get(), placeName.c_str(), "y", place.y);
+    const char* group = placeName.c_str();
+    g_key_file_set_integer(file->get(), group, "x", place.x);
+    g_key_file_set_integer(file->get(), group, "y", place.y);
+    if (onOutput && isOutputName(onOutput->output)) {
+        g_key_file_set_string(file->get(), group, "output", onOutput->output.c_str());
+        g_key_file_set_integer(file->get(), group, "output-x", onOutput->offset.x);
+        g_key_file_set_integer(file->get(), group, "output-y", onOutput->offset.y);
+    } else {
+        // An output saved before no longer says where the window is.
+        for (const char* key : {"output", "output-x", "output-y"}) {
+            g_key_file_remove_key(file->get(), group, key, nullptr);
+        }
+    }
     return write(file_, file->get());
 }
 
@@ -151,14 +192,15 @@ int keptInside(int start, int length, int areaStart, int areaLength) {
 
 }  // namespace
 
-WindowPlace placeOnMonitor(WindowPlace place, int width, int height,
-                           const std::vector<ScreenArea>& monitors) {
+std::optional<std::size_t> monitorForPlace(WindowPlace place, int width, int height,
+                                           const std::vector<ScreenArea>& monitors) {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    const ScreenArea* best = nullptr;
+    std::optional<std::size_t> best;
     long bestOverlap = 0;
     double bestDistance = 0;
-    for (const ScreenArea& monitor : monitors) {
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const ScreenArea& monitor = monitors[i];
         if (monitor.width <= 0 || monitor.height <= 0) continue;
         const long overlap = overlapOf(place.x, width, monitor.x, monitor.width) *
                              overlapOf(place.y, height, monitor.y, monitor.height);
@@ -166,16 +208,37 @@ WindowPlace placeOnMonitor(WindowPlace place, int width, int height,
         const auto dy = static_cast<double>(gapBetween(place.y, height, monitor.y, monitor.height));
         const double distance = std::hypot(dx, dy);
         // The most overlap wins; among monitors it does not overlap, the nearest; the first on a tie.
-        if (best == nullptr || overlap > bestOverlap ||
-            (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
-            best = &monitor;
+        if (!best || overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
+            best = i;
             bestOverlap = overlap;
             bestDistance = distance;
         }
     }
-    if (best == nullptr) return place;
-    return WindowPlace{keptInside(place.x, width, best->x, best->width),
-                       keptInside(place.y, height, best->y, best->height)};
+    return best;
+}
+
+WindowPlace placeOnMonitor(WindowPlace place, int width, int height,
+                           const std::vector<ScreenArea>& monitors) {
+    const std::optional<std::size_t> chosen = monitorForPlace(place, width, height, monitors);
+    if (!chosen) return place;
+    const ScreenArea& best = monitors[*chosen];
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    return WindowPlace{keptInside(place.x, width, best.x, best.width),
+                       keptInside(place.y, height, best.y, best.height)};
+}
+
+WindowPlace savedPlaceNow(WindowPlace desktop, const std::optional<OutputPlace>& onOutput,
+                          const std::vector<NamedScreenArea>& monitors) {
+    if (!onOutput) return desktop;
+    for (const NamedScreenArea& monitor : monitors) {
+        if (monitor.name != onOutput->output) continue;
+        const long x = static_cast<long>(monitor.area.x) + onOutput->offset.x;
+        const long y = static_cast<long>(monitor.area.y) + onOutput->offset.y;
+        return WindowPlace{static_cast<int>(std::clamp<long>(x, -kLargestCoordinate, kLargestCoordinate)),
+                           static_cast<int>(std::clamp<long>(y, -kLargestCoordinate, kLargestCoordinate))};
+    }
+    return desktop;
 }
 
 WindowPlace chooseWindowPlace(std::optional<WindowPlace> requested, std::optional<WindowPlace> saved,

@@ -9,8 +9,10 @@ namespace widgetkit {
 
 namespace {
 
-// A bus name holds at most 255 characters; this leaves room for the prefix and the process.
+// A bus name holds at most 255 characters; this leaves room for the prefix and the process, or the
+// user and the display.
 constexpr std::size_t kLongestProgramPart = 200;
+constexpr std::size_t kLongestName = 255;
 
 bool isNameCharacter(char character) {
     return (character >= 'A' && character <= 'Z') || (character >= 'a' && character <= 'z') ||
@@ -34,6 +36,20 @@ std::string hostApplicationIDPrefix(std::string_view program) {
 
 std::string hostApplicationID(const std::string& program) {
     return hostApplicationIDPrefix(program) + "p" + std::to_string(getpid());
+}
+
+std::string desktopApplicationID(const std::string& program, unsigned long uid, std::string_view display) {
+    // ":0.0" and ":0" are one display; "wayland-1" has no screen.
+    if (const std::size_t colon = display.rfind(':'); colon != std::string_view::npos) {
+        if (const std::size_t dot = display.find('.', colon); dot != std::string_view::npos) {
+            display = display.substr(0, dot);
+        }
+    }
+    const std::string head = hostApplicationIDPrefix(program) + "show.u" + std::to_string(uid) + ".d";
+    std::string part;
+    for (const char character : display) part += isNameCharacter(character) ? character : '_';
+    if (head.size() + part.size() > kLongestName) part.erase(0, head.size() + part.size() - kLongestName);
+    return head + part;
 }
 
 std::optional<std::string> applicationObjectPath(std::string_view id) {

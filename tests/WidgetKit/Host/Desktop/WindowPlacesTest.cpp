@@ -188,3 +188,54 @@ TEST_F(WindowPlacesTest, ForgettingAPlaceKeepsTheOthers) {
 
 }  // namespace
 }  // namespace widgetkit
+
+namespace widgetkit {
+namespace {
+
+TEST_F(WindowPlacesTest, APlaceOnAnOutputIsKeptBesideTheDesktopOneAndOldFilesStillRead) {
+    // Written before places were kept per output: the desktop place, no output.
+    writeFile(file_, "[small]\nx=40\ny=50\n");
+    EXPECT_EQ(places_.saved("small"), (WindowPlace{40, 50}));
+    EXPECT_EQ(places_.savedOnOutput("small"), std::nullopt);
+
+    const OutputPlace onOutput{"HDMI-A-1", {16, 50}};
+    EXPECT_EQ(places_.save("small", {1040, 50}, onOutput), std::nullopt);
+    EXPECT_EQ(host_process::fileContents(file_),
+              "[small]\nx=1040\ny=50\noutput=HDMI-A-1\noutput-x=16\noutput-y=50\n");
+    EXPECT_EQ(places_.saved("small"), (WindowPlace{1040, 50}));
+    EXPECT_EQ(places_.savedOnOutput("small"), onOutput);
+    // Saved again where no output is known, the old output no longer says where it is.
+    EXPECT_EQ(places_.save("small", {3, 4}), std::nullopt);
+    EXPECT_EQ(places_.savedOnOutput("small"), std::nullopt);
+    EXPECT_EQ(host_process::fileContents(file_), "[small]\nx=3\ny=4\n");
+
+    for (const char* text : {"[small]\nx=1\ny=2\noutput=\noutput-x=1\noutput-y=2\n",
+                             "[small]\nx=1\ny=2\noutput=DP-1\noutput-x=wide\noutput-y=2\n",
+                             "[small]\nx=1\ny=2\noutput=DP-1\noutput-x=1\n"}) {
+        writeFile(file_, text);
+        EXPECT_EQ(places_.savedOnOutput("small"), std::nullopt) << text;
+        EXPECT_EQ(places_.saved("small"), (WindowPlace{1, 2})) << text;
+    }
+}
+
+TEST(SavedPlaceNowTest, FollowsItsOutputWhereverTheDesktopPutIt) {
+    const std::vector<NamedScreenArea> monitors{{"eDP-1", {0, 0, 1920, 1080}},
+                                                {"DP-2", {1920, -200, 2560, 1440}}};
+    const struct {
+        std::optional<OutputPlace> onOutput;
+        WindowPlace expected;
+    } cases[] = {
+        {std::nullopt, {3000, 100}},                             // no output saved: the desktop place
+        {OutputPlace{"DP-2", {50, 60}}, {1970, -140}},           // that output, wherever it is now
+        {OutputPlace{"HDMI-A-1", {50, 60}}, {3000, 100}},        // gone: the desktop place
+        {OutputPlace{"eDP-1", {40000, 40000}}, {32767, 32767}},  // kept to the coordinates' range
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(savedPlaceNow({3000, 100}, c.onOutput, monitors), c.expected);
+    }
+    EXPECT_EQ(monitorForPlace({1970, -140}, 170, 170, {monitors[0].area, monitors[1].area}), 1U);
+    EXPECT_EQ(monitorForPlace({0, 0}, 170, 170, {}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace widgetkit

@@ -264,6 +264,34 @@ TEST(HostApplicationIDTest, IsAValidIDPerProcessSharedByEveryPathToTheProgram) {
     }
 }
 
+TEST(HostApplicationIDTest, TheDesktopWidgetHasOneIDPerUserAndDisplayThatReloadFinds) {
+    const struct {
+        std::string display;
+        std::string id;
+    } cases[] = {
+        {":0", "org.widgetkit.Host.vexla_widget.show.u1000.d_0"},
+        {":0.0", "org.widgetkit.Host.vexla_widget.show.u1000.d_0"},
+        {"wayland-1", "org.widgetkit.Host.vexla_widget.show.u1000.dwayland_1"},
+        {"localhost:10.0", "org.widgetkit.Host.vexla_widget.show.u1000.dlocalhost_10"},
+        {"", "org.widgetkit.Host.vexla_widget.show.u1000.d"},
+    };
+    for (const auto& c : cases) {
+        const std::string id = desktopApplicationID("/usr/bin/vexla-widget", 1000, c.display);
+        EXPECT_EQ(id, c.id) << c.display;
+        EXPECT_TRUE(g_application_id_is_valid(id.c_str())) << id;
+        EXPECT_TRUE(id.starts_with(hostApplicationIDPrefix("vexla-widget"))) << id;
+        EXPECT_TRUE(applicationObjectPath(id).has_value()) << id;
+    }
+    EXPECT_NE(desktopApplicationID("vexla-widget", 1000, ":0"),
+              desktopApplicationID("vexla-widget", 1001, ":0"));
+    // A display name too long for the bus keeps its end, where displays differ.
+    const std::string long1 = desktopApplicationID(std::string(400, 'w'), 0, std::string(300, 'x') + "1");
+    const std::string long2 = desktopApplicationID(std::string(400, 'w'), 0, std::string(300, 'x') + "2");
+    EXPECT_LE(long1.size(), 255U);
+    EXPECT_TRUE(g_application_id_is_valid(long1.c_str())) << long1;
+    EXPECT_NE(long1, long2);
+}
+
 TEST(HostApplicationIDTest, ObjectPathsFollowGApplication) {
     const struct {
         std::string id;
