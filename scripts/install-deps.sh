@@ -27,7 +27,7 @@ test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils locales
   xvfb xauth xdotool imagemagick x11-utils dbus-x11 desktop-file-utils weston
-  openbox xfwm4 xcompmgr wmctrl python3-dbus python3-gi
+  openbox xfwm4 xcompmgr wmctrl python3-dbus python3-gi at-spi2-core python3-pyatspi
   lintian devscripts man-db
   hyperfine librsvg2-bin time
   chromium nodejs
