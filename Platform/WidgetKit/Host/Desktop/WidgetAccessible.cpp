@@ -471,8 +471,9 @@ void vexla_widget_area_class_init(VexlaWidgetAreaClass* klass) {
 GtkWidget* accessibleDrawingAreaNew(std::function<void(const std::string& url)> open) {
     GtkWidget* area = GTK_WIDGET(g_object_new(vexla_widget_area_get_type(), nullptr));
     AtkObject* accessible = gtk_widget_get_accessible(area);
-    if (isArea(accessible) && open)
+    if (isArea(accessible) && open) {
         areaData(accessible).open = std::make_shared<const Opener>(std::move(open));
+    }
     return area;
 }
 
