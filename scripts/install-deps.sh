@@ -28,7 +28,7 @@ test_packages=(
   poppler-utils locales
   xvfb xauth xdotool imagemagick x11-utils dbus-x11 desktop-file-utils weston
   openbox xfwm4 xcompmgr wmctrl python3-dbus python3-gi
-  sway grim xwayland
+  sway grim xwayland at-spi2-core python3-pyatspi
   lintian devscripts man-db
   hyperfine librsvg2-bin time
   chromium nodejs

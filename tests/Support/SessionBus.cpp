@@ -4,7 +4,8 @@
 
 namespace desktop_test {
 
-std::unique_ptr<SessionBus> SessionBus::start(const std::filesystem::path& folder) {
+std::unique_ptr<SessionBus> SessionBus::start(const std::filesystem::path& folder,
+                                              const std::vector<std::string>& runAs) {
     const std::optional<std::string> daemon = findProgram("dbus-daemon");
     if (!daemon) return nullptr;
     const std::filesystem::path config = folder / "session.conf";
@@ -26,9 +27,10 @@ std::unique_ptr<SessionBus> SessionBus::start(const std::filesystem::path& folde
                "</busconfig>\n";
         if (!out) return nullptr;
     }
-    auto process = BackgroundProgram::start(
-        {*daemon, "--config-file=" + config.string(), "--nofork", "--nopidfile", "--print-address=1"},
-        {"PATH=/usr/bin:/bin"});
+    std::vector<std::string> argv = runAs;
+    argv.insert(argv.end(), {*daemon, "--config-file=" + config.string(), "--nofork", "--nopidfile",
+                             "--print-address=1"});
+    auto process = BackgroundProgram::start(argv, {"PATH=/usr/bin:/bin"});
     if (!process) return nullptr;
     std::optional<std::string> address =
         process->readLine(BackgroundProgram::Stream::out, std::chrono::milliseconds(10000));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Support/BackgroundProgram.h"
 
@@ -14,9 +15,11 @@ namespace desktop_test {
 
 class SessionBus {
   public:
-    // A bus listening in `folder` (which must outlive it). Null when dbus-daemon is missing or did not
-    // start.
-    static std::unique_ptr<SessionBus> start(const std::filesystem::path& folder);
+    // A bus listening in `folder` (which must outlive it), its daemon run through `runAs` (a prefix
+    // such as setpriv's: a bus lets in only its own user). Null when dbus-daemon is missing or did
+    // not start.
+    static std::unique_ptr<SessionBus> start(const std::filesystem::path& folder,
+                                             const std::vector<std::string>& runAs = {});
 
     // What DBUS_SESSION_BUS_ADDRESS takes.
     [[nodiscard]] const std::string& address() const { return address_; }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "WidgetKit/Host/Desktop/MonitorNames.h"
+#include "WidgetKit/Host/Desktop/WidgetAccessible.h"
 #include "WidgetKit/Host/Desktop/WindowPlaces.h"
 
 namespace widgetkit {
@@ -216,7 +217,10 @@ WidgetWindow::State::State(GtkApplication* app, Options givenOptions, Handlers g
         if (!options.program.empty()) gtk_layer_set_namespace(window, options.program.c_str());
     }
 
-    area = gtk_drawing_area_new();
+    // Its accessible is the widget's container for screen readers; an action there is a click.
+    area = accessibleDrawingAreaNew([this](const std::string& url) {
+        if (handlers.open) handlers.open(url);
+    });
     gtk_widget_add_events(area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
     gtk_container_add(GTK_CONTAINER(window), area);
 
@@ -434,6 +438,8 @@ void WidgetWindow::State::setContent(WindowContent newContent) {
     fitSize();
     reshape();
     gtk_widget_queue_draw(area);
+    setAccessibleContent(
+        area, AccessibleContent{content.accessibility, options.title, content.widgetURL, content.scale});
 }
 
 void WidgetWindow::State::dropPicture() {

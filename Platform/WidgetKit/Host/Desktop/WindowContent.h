@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "UI/Accessibility.h"
 #include "UI/Geometry.h"
 
 namespace widgetkit {
@@ -28,6 +29,12 @@ struct WindowContent {
 
     std::vector<WindowLink> links;         // innermost last
     std::optional<std::string> widgetURL;  // opened by a click anywhere else
+
+    // What a screen reader meets in the picture: its elements in the widget's container (named by
+    // the widget, its action the widget URL), frames in widget points, the widget's top left at
+    // (0, 0), as the picture's points. Absent: a container named by the window's title, whose action
+    // opens `widgetURL`.
+    std::optional<ui::AccessibilityElement> accessibility;
 
     // Whether the pixels fill the picture's size at its stride, in a form Cairo takes as it is. A
     // window shows nothing for a picture that does not.
