@@ -87,21 +87,13 @@ HostResult<GalleryPlan> galleryPlan(const CommandContext& context, const ParsedA
     return plan;
 }
 
-ExtensionRequest pictureRequest(const GalleryPlan& plan, const GalleryVariant& variant,
-                                const GalleryCase& galleryCase) {
-    ExtensionRequest request;
-    request.kind = ExtensionRequest::Kind::render;
-    request.widgetKind = plan.hosted->kind();
-    request.family = variant.family;
-    if (galleryCase.record) {
-        request.source.kind = EntrySource::Kind::record;
-        request.source.record = *galleryCase.record;
-        request.source.recordName = "the gallery's case '" + galleryCase.id + "'";
-    } else {
-        request.source.kind = EntrySource::Kind::empty;
-    }
-    request.drawing = DrawingRequest{PictureFormat::png, kGalleryScale, variant.appearance, false};
-    return request;
+RenderRequest pictureRequest(const GalleryPlan& plan, const GalleryVariant& variant,
+                             const GalleryCase& galleryCase) {
+    EntrySource entry = EmptyEntry{};
+    if (galleryCase.record)
+        entry = GivenRecord{*galleryCase.record, "the gallery's case '" + galleryCase.id + "'"};
+    return RenderRequest{plan.hosted->kind(), variant.family, std::move(entry),
+                         DrawingRequest{PictureFormat::png, kGalleryScale, variant.appearance, false}};
 }
 
 bool isPNG(std::string_view bytes) {
@@ -127,12 +119,12 @@ HostResult<DrawnPage> drawnPage(const CommandContext& context, const GalleryPlan
     drawn.page.file = locale.pageFile;
     for (const GalleryCase& galleryCase : cases) {
         for (const GalleryVariant& variant : plan.variants) {
-            HostResult<ExtensionReply> reply =
+            HostResult<RenderReply> reply =
                 asked(context, *session, pictureRequest(plan, variant, galleryCase));
             if (const auto* status = std::get_if<HostStatus>(&reply)) {
                 return *status;
             }
-            ExtensionReply& picture = std::get<ExtensionReply>(reply);
+            RenderReply& picture = std::get<RenderReply>(reply);
             if (!isPNG(picture.picture)) {
                 return context.runtimeError("the extension broke the protocol: a picture that is not a PNG");
             }
