@@ -315,7 +315,7 @@ struct Optional {
         }
     }
     std::optional<Value> read(Reader& reader, const element& value, std::string_view key) const {
-        if (value.is_null()) return Value();
+        if (value.is_null()) return std::optional<Value>(std::in_place, std::nullopt);
         auto read = codec.read(reader, value, key);
         if (!read) return std::nullopt;
         return Value(std::move(*read));
@@ -442,7 +442,7 @@ template <class T>
 void writeFields(Writer& writer, const T& value) {
     std::apply(
         [&](const auto&... fields) {
-            const auto writeOne = [&]<class F>(const F& described) {
+            [[maybe_unused]] const auto writeOne = [&]<class F>(const F& described) {
                 if constexpr (requires { described.key; }) {
                     writer.json.key(described.key);
                     described.codec.write(writer, value.*described.member);
@@ -460,7 +460,7 @@ std::optional<T> readFields(Reader& reader, const object& from) {
     T value{};
     std::apply(
         [&](const auto&... fields) {
-            const auto readOne = [&]<class F>(const F& described) {
+            [[maybe_unused]] const auto readOne = [&]<class F>(const F& described) {
                 if (reader.fault) return;
                 if constexpr (requires { described.key; }) {
                     element member;
@@ -843,7 +843,7 @@ std::string encodedAnswer(const ExtensionAnswer& answer) {
 
 std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, std::string_view payload) {
     simdjson::dom::parser parser;
-    Reader reader{payload};
+    Reader reader{payload, false, std::nullopt};
     const auto root = parsedRoot(parser, json, reader);
     if (!root) return *reader.fault;
     std::optional<ExtensionRequest> request = kRequest.read(reader, *root, "the message");
@@ -855,7 +855,7 @@ std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, 
 std::variant<ExtensionAnswer, WireFault> decodedAnswer(const ExtensionRequest& request, std::string_view json,
                                                        std::string_view payload) {
     simdjson::dom::parser parser;
-    Reader reader{payload};
+    Reader reader{payload, false, std::nullopt};
     const auto root = parsedRoot(parser, json, reader);
     if (!root) return *reader.fault;
     const auto fields = reader.objectOf(*root, "the message");
