@@ -41,8 +41,9 @@ WidgetResult<HostedEntry> chosenEntry(const HostedWidget& widget, WidgetFamily f
                                       const EntrySource& source) {
     if (std::holds_alternative<EmptyEntry>(source)) return entryWithoutSnapshot(widget);
     if (const auto* record = std::get_if<GivenRecord>(&source)) return entryFromRecord(widget, *record);
-    if (const auto* asked = std::get_if<ProviderEntry>(&source))
+    if (const auto* asked = std::get_if<ProviderEntry>(&source)) {
         return entryFromProvider(widget, family, *asked);
+    }
     foundation::unreachable("a timeline's kept entry, which the service finds itself");
 }
 

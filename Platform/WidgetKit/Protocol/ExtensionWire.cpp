@@ -138,8 +138,9 @@ struct Text {
     void write(Writer& writer, const std::string& value) const { writer.json.string(value); }
     std::optional<std::string> read(Reader& reader, const element& value, std::string_view key) const {
         std::string_view string;
-        if (value.get(string) != simdjson::SUCCESS)
+        if (value.get(string) != simdjson::SUCCESS) {
             return reader.refused(std::string(key) + " is not a string");
+        }
         if (!multiline) {
             if (string.size() > kMaximumReplyText) return reader.refused(std::string(key) + " is too long");
             for (const char c : string) {
@@ -336,8 +337,9 @@ struct List {
     }
     std::optional<Value> read(Reader& reader, const element& value, std::string_view key) const {
         simdjson::dom::array array;
-        if (value.get(array) != simdjson::SUCCESS)
+        if (value.get(array) != simdjson::SUCCESS) {
             return reader.refused(std::string(key) + " is not an array");
+        }
         if (array.size() > most) return reader.refused(std::string(key) + " has too many elements");
         Value values;
         values.reserve(array.size());
@@ -547,8 +549,9 @@ struct OneOf {
             using T = std::variant_alternative_t<Index, Variant>;
             if (known || Wire<T>::name != name) return;
             known = true;
-            if (auto read = readFields<T>(reader, fields))
+            if (auto read = readFields<T>(reader, fields)) {
                 result.emplace(std::in_place_index<Index>, std::move(*read));
+            }
         };
         (readOne(std::integral_constant<std::size_t, I>()), ...);
         if (!known) return reader.refused(std::string(fault));

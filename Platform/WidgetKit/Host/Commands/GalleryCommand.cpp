@@ -90,8 +90,9 @@ HostResult<GalleryPlan> galleryPlan(const CommandContext& context, const ParsedA
 RenderRequest pictureRequest(const GalleryPlan& plan, const GalleryVariant& variant,
                              const GalleryCase& galleryCase) {
     EntrySource entry = EmptyEntry{};
-    if (galleryCase.record)
+    if (galleryCase.record) {
         entry = GivenRecord{*galleryCase.record, "the gallery's case '" + galleryCase.id + "'"};
+    }
     return RenderRequest{plan.hosted->kind(), variant.family, std::move(entry),
                          DrawingRequest{PictureFormat::png, kGalleryScale, variant.appearance, false}};
 }
