@@ -9,24 +9,20 @@
 namespace {
 
 widgetkit::ExtensionRequest timelineOf(widgetkit::WidgetFamily family) {
-    widgetkit::ExtensionRequest request;
-    request.kind = widgetkit::ExtensionRequest::Kind::timeline;
-    request.family = family;
-    return request;
+    return widgetkit::ProviderRequest{widgetkit::ProviderCall::timeline, family, false, {}};
 }
 
 widgetkit::ExtensionRequest pixelsOf(widgetkit::WidgetFamily family) {
-    widgetkit::ExtensionRequest request;
-    request.kind = widgetkit::ExtensionRequest::Kind::render;
-    request.family = family;
-    request.source.kind = widgetkit::EntrySource::Kind::timelineEntry;
-    request.drawing = widgetkit::DrawingRequest{widgetkit::PictureFormat::pixels, 2, {}, false};
-    return request;
+    return widgetkit::RenderRequest{
+        {},
+        family,
+        widgetkit::TimelineIndex{},
+        widgetkit::DrawingRequest{widgetkit::PictureFormat::pixels, 2, {}, false}};
 }
 
 void ask(widgetkit::ExtensionSession& session, const widgetkit::ExtensionRequest& request,
          benchmark::State& state) {
-    if (std::holds_alternative<widgetkit::ExtensionFailure>(session.ask(request))) {
+    if (std::holds_alternative<widgetkit::ExtensionFailure>(session.exchange(request))) {
         state.SkipWithError("the extension failed");
     }
 }
@@ -35,7 +31,7 @@ void ask(widgetkit::ExtensionSession& session, const widgetkit::ExtensionRequest
 void BM_ExtensionStartAndDescribe(benchmark::State& state) {
     for (auto _ : state) {
         const auto session = widgetkit::startChildExtension("vexla-widget", false, VEXLA_WIDGET_BINARY);
-        ask(*session, widgetkit::ExtensionRequest{}, state);
+        ask(*session, widgetkit::DescribeRequest{}, state);
     }
 }
 BENCHMARK(BM_ExtensionStartAndDescribe)->Unit(benchmark::kMillisecond);

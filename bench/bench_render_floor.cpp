@@ -96,27 +96,23 @@ void BM_DrawAgain(benchmark::State& state, WidgetFamily family) {
 BENCHMARK_CAPTURE(BM_DrawAgain, small, WidgetFamily::systemSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawAgain, medium, WidgetFamily::systemMedium)->Unit(benchmark::kMillisecond);
 
-widgetkit::ExtensionRequest redrawOf(WidgetFamily family, widgetkit::PictureFormat format) {
-    widgetkit::ExtensionRequest request;
-    request.kind = widgetkit::ExtensionRequest::Kind::render;
-    request.family = family;
-    request.source.kind = widgetkit::EntrySource::Kind::record;
-    request.source.record = std::string(kRecord);
-    request.source.recordName = "widget.json";
-    request.drawing = widgetkit::DrawingRequest{format, 2, {}, false};
-    return request;
+widgetkit::RenderRequest redrawOf(WidgetFamily family, widgetkit::PictureFormat format) {
+    return widgetkit::RenderRequest{{},
+                                    family,
+                                    widgetkit::GivenRecord{std::string(kRecord), "widget.json"},
+                                    widgetkit::DrawingRequest{format, 2, {}, false}};
 }
 
 // Both sizes redrawn by an extension that has drawn them before, as `run` (PNG files) and `show`
 // (pixels for the windows) ask for them; the requests and replies go through the wire encoding.
 void BM_HostRedrawsBothSizes(benchmark::State& state, widgetkit::PictureFormat format) {
     const auto session = host_test::inProcessExtension(vexla::VexlaWidgets().body());
-    const widgetkit::ExtensionRequest small = redrawOf(WidgetFamily::systemSmall, format);
-    const widgetkit::ExtensionRequest medium = redrawOf(WidgetFamily::systemMedium, format);
+    const widgetkit::RenderRequest small = redrawOf(WidgetFamily::systemSmall, format);
+    const widgetkit::RenderRequest medium = redrawOf(WidgetFamily::systemMedium, format);
     std::size_t bytes = 0;
-    const auto ask = [&](const widgetkit::ExtensionRequest& request) {
-        const widgetkit::ExtensionResult result = session->ask(request);
-        const auto* reply = std::get_if<widgetkit::ExtensionReply>(&result);
+    const auto ask = [&](const widgetkit::RenderRequest& request) {
+        const auto result = session->ask(request);
+        const auto* reply = std::get_if<widgetkit::RenderReply>(&result);
         if (reply == nullptr) return false;
         bytes += reply->picture.size();
         return true;

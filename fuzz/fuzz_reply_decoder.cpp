@@ -19,13 +19,10 @@ namespace {
 
 const std::vector<std::string> kSchemes{"vexlamac"};
 
-widgetkit::ExtensionRequest render(widgetkit::PictureFormat format) {
-    widgetkit::ExtensionRequest request;
-    request.kind = widgetkit::ExtensionRequest::Kind::render;
-    widgetkit::DrawingRequest drawing;
-    drawing.format = format;
-    drawing.scale = 1;  // a small widget: 170 × 170 pixels
-    request.drawing = drawing;
+widgetkit::RenderRequest render(widgetkit::PictureFormat format) {
+    widgetkit::RenderRequest request;
+    request.drawing.format = format;
+    request.drawing.scale = 1;  // a small widget: 170 × 170 pixels
     return request;
 }
 
@@ -45,22 +42,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)widgetkit::svgFault(payload);
     (void)widgetkit::pdfFault(payload, kSchemes);
 
-    const auto decoded = widgetkit::decodedReply(body.substr(0, lengths->json), payload);
-    const auto* reply = std::get_if<widgetkit::ExtensionReply>(&decoded);
-    if (reply == nullptr) return 0;
-    if (reply->error) {
-        const std::string shown = foundation::terminalSafeText(*reply->error, widgetkit::kMaximumErrorText);
-        if (shown.size() > widgetkit::kMaximumErrorText || !foundation::isValidUTF8(shown)) __builtin_trap();
+    // As the reply to each kind of request.
+    const widgetkit::ExtensionRequest requests[] = {widgetkit::DescribeRequest{},
+                                                    widgetkit::ProviderRequest{}, widgetkit::RenderRequest{},
+                                                    widgetkit::CheckRequest{}};
+    for (const widgetkit::ExtensionRequest& request : requests) {
+        const auto decoded = widgetkit::decodedAnswer(request, body.substr(0, lengths->json), payload);
+        const auto* answer = std::get_if<widgetkit::ExtensionAnswer>(&decoded);
+        if (answer == nullptr) continue;
+        if (const auto* error = std::get_if<widgetkit::ReplyError>(answer)) {
+            const std::string shown =
+                foundation::terminalSafeText(error->message, widgetkit::kMaximumErrorText);
+            if (shown.size() > widgetkit::kMaximumErrorText || !foundation::isValidUTF8(shown))
+                __builtin_trap();
+            continue;
+        }
+        const widgetkit::ExtensionReply& reply = std::get<widgetkit::ExtensionReply>(*answer);
+        // Read as the reply to the request, and nothing else.
+        if (reply.index() != request.index()) __builtin_trap();
+        if (const auto* pixels = std::get_if<widgetkit::RenderReply>(&reply);
+            pixels != nullptr && pixels->pixels) {
+            if (static_cast<std::size_t>(pixels->pixels->stride) *
+                        static_cast<std::size_t>(pixels->pixels->height) !=
+                    pixels->picture.size() ||
+                pixels->pixels->stride < pixels->pixels->width * 4) {
+                __builtin_trap();
+            }
+        }
+        if (const auto* check = std::get_if<widgetkit::CheckReply>(&reply)) {
+            if (check->check.readFailure.has_value() + check->check.fault.has_value() +
+                    check->check.record.has_value() !=
+                1) {
+                __builtin_trap();
+            }
+        }
     }
+
+    const auto decoded =
+        widgetkit::decodedAnswer(widgetkit::RenderRequest{}, body.substr(0, lengths->json), payload);
+    const auto* answer = std::get_if<widgetkit::ExtensionAnswer>(&decoded);
+    if (answer == nullptr || !std::holds_alternative<widgetkit::ExtensionReply>(*answer)) return 0;
+    const auto& reply = std::get<widgetkit::RenderReply>(std::get<widgetkit::ExtensionReply>(*answer));
     for (const auto format :
          {widgetkit::PictureFormat::none, widgetkit::PictureFormat::png, widgetkit::PictureFormat::svg,
           widgetkit::PictureFormat::pdf, widgetkit::PictureFormat::pixels}) {
-        if (widgetkit::replyFault(*reply, render(format), kSchemes)) continue;
+        if (widgetkit::replyFault(reply, render(format), kSchemes)) continue;
         // Taken: then every URL in it is one the widget declares.
-        for (const auto& link : reply->links) {
+        for (const auto& link : reply.links) {
             if (!widgetkit::isURLOfScheme(link.url, kSchemes)) __builtin_trap();
         }
-        if (format == widgetkit::PictureFormat::png && widgetkit::pngFault(reply->picture, 170, 170)) {
+        if (format == widgetkit::PictureFormat::png && widgetkit::pngFault(reply.picture, 170, 170)) {
             __builtin_trap();
         }
     }

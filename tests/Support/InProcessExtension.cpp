@@ -21,7 +21,7 @@ class InProcessSession final : public widgetkit::ExtensionSession {
     InProcessSession(const widgetkit::WidgetBundleContent& bundle, widgetkit::SandboxStatus sandbox)
         : service_(bundle, sandbox) {}
 
-    ExtensionResult ask(const widgetkit::ExtensionRequest& request) override {
+    ExtensionResult exchange(const widgetkit::ExtensionRequest& request) override {
         const std::string sent = widgetkit::encodedRequest(request);
         const auto lengths =
             widgetkit::readMessageHeader(std::string_view(sent).substr(0, widgetkit::kMessageHeaderSize));
@@ -33,8 +33,8 @@ class InProcessSession final : public widgetkit::ExtensionSession {
             return ExtensionFailure{ExtensionFailure::Kind::protocolBroken, fault->what};
         }
         const std::string answered =
-            widgetkit::encodedReply(service_.answer(std::get<widgetkit::ExtensionRequest>(received)));
-        return widgetkit::decodedReplyMessage(answered);
+            widgetkit::encodedAnswer(service_.answer(std::get<widgetkit::ExtensionRequest>(received)));
+        return widgetkit::decodedReplyMessage(request, answered);
     }
 
   private:

@@ -1,5 +1,7 @@
 #include "WidgetKit/Extension/EntryChoosing.h"
 
+#include <variant>
+
 #include "Foundation/Unreachable.h"
 
 namespace widgetkit {
@@ -11,17 +13,18 @@ WidgetResult<HostedEntry> entryWithoutSnapshot(const HostedWidget& widget) {
     return WidgetFailure{"the widget cannot make an entry without a snapshot"};
 }
 
-WidgetResult<HostedEntry> entryFromRecord(const HostedWidget& widget, const EntrySource& source) {
+WidgetResult<HostedEntry> entryFromRecord(const HostedWidget& widget, const GivenRecord& record) {
     foundation::DecodingFailure failure;
-    if (std::optional<HostedEntry> entry = widget.recordEntry(source.record, failure)) return *entry;
-    return WidgetFailure{"'" + source.recordName + "' is not a widget snapshot: " + failure.description()};
+    if (std::optional<HostedEntry> entry = widget.recordEntry(record.bytes, failure)) return *entry;
+    return WidgetFailure{"'" + record.name + "' is not a widget snapshot: " + failure.description()};
 }
 
-WidgetResult<HostedEntry> entryFromProvider(const HostedWidget& widget,
-                                            const TimelineProviderContext& context, EntrySource::Kind kind) {
-    if (kind == EntrySource::Kind::placeholder || kind == EntrySource::Kind::snapshot) {
+WidgetResult<HostedEntry> entryFromProvider(const HostedWidget& widget, WidgetFamily family,
+                                            const ProviderEntry& asked) {
+    const TimelineProviderContext context{asked.preview, family, displaySize(family).value_or(ui::Size{})};
+    if (asked.call == ProviderCall::placeholder || asked.call == ProviderCall::snapshot) {
         std::optional<HostedEntry> entry =
-            kind == EntrySource::Kind::placeholder ? widget.placeholder(context) : widget.snapshot(context);
+            asked.call == ProviderCall::placeholder ? widget.placeholder(context) : widget.snapshot(context);
         if (!entry) return WidgetFailure{"the provider gave no entry"};
         return *entry;
     }
@@ -34,22 +37,14 @@ WidgetResult<HostedEntry> entryFromProvider(const HostedWidget& widget,
 
 }  // namespace
 
-WidgetResult<HostedEntry> chosenEntry(const HostedWidget& widget, const TimelineProviderContext& context,
+WidgetResult<HostedEntry> chosenEntry(const HostedWidget& widget, WidgetFamily family,
                                       const EntrySource& source) {
-    switch (source.kind) {
-        case EntrySource::Kind::empty:
-            return entryWithoutSnapshot(widget);
-        case EntrySource::Kind::record:
-            return entryFromRecord(widget, source);
-        case EntrySource::Kind::placeholder:
-        case EntrySource::Kind::snapshot:
-        case EntrySource::Kind::timeline:
-            return entryFromProvider(widget, context, source.kind);
-        case EntrySource::Kind::timelineEntry:
-        case EntrySource::Kind::storedRecord:
-            break;
+    if (std::holds_alternative<EmptyEntry>(source)) return entryWithoutSnapshot(widget);
+    if (const auto* record = std::get_if<GivenRecord>(&source)) return entryFromRecord(widget, *record);
+    if (const auto* asked = std::get_if<ProviderEntry>(&source)) {
+        return entryFromProvider(widget, family, *asked);
     }
-    foundation::unreachable("an entry source the extension keeps or refuses itself");
+    foundation::unreachable("a timeline's kept entry, which the service finds itself");
 }
 
 std::optional<HostedEntry> currentEntry(const HostedTimeline& timeline, const foundation::Date& now) {

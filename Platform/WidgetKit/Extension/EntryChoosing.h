@@ -10,12 +10,14 @@
 #include "WidgetKit/HostedWidget.h"
 #include "WidgetKit/Protocol/ExtensionMessages.h"
 #include "WidgetKit/TimelineProviderContext.h"
+#include "WidgetKit/WidgetFamily.h"
 
 namespace widgetkit {
 
-// The entry of `source` (placeholder, snapshot, timeline, record or empty) for `widget` asked in
-// `context`; a timeline's entry is the current one at this moment.
-WidgetResult<HostedEntry> chosenEntry(const HostedWidget& widget, const TimelineProviderContext& context,
+// The entry of `source` (the provider's answer, a record or none) for `widget` at `family`'s size;
+// a timeline's entry is the current one at this moment. A timeline's kept entry is the service's to
+// find (ExtensionService.h), not this.
+WidgetResult<HostedEntry> chosenEntry(const HostedWidget& widget, WidgetFamily family,
                                       const EntrySource& source);
 
 // The entry a host shows from a timeline at `now`: the latest one dated at or before it, else the

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -39,10 +40,15 @@ namespace {
 // force.
 constexpr std::string_view kSandboxRequiredFailure = "the sandbox is required but not in force";
 
-ExtensionReply failure(std::string message) {
-    ExtensionReply reply;
-    reply.error = std::move(message);
-    return reply;
+ReplyError failure(std::string message) {
+    return ReplyError{ReplyErrorKind::widgetFailed, std::move(message)};
+}
+
+// The widget's failure "widget 'KIND' <what>".
+ReplyError widgetFailure(const HostedWidget& widget, std::string_view what) {
+    std::string message = "widget '";
+    message.append(widget.kind()).append("' ").append(what);
+    return failure(std::move(message));
 }
 
 ReplyEntry replyEntry(const HostedWidget& widget, const HostedEntry& entry) {
@@ -67,7 +73,7 @@ std::optional<ui::OutputFormat> fileFormat(PictureFormat format) {
 // The drawing's picture in the reply: an encoded file, or the bitmap's rows as they are. A file that
 // can carry text for readers (SVG) is titled with the widget's name and described by what a screen
 // reader meets in it.
-std::optional<std::string> drawnPicture(ExtensionReply& reply, const WidgetRendering& rendering,
+std::optional<std::string> drawnPicture(RenderReply& reply, const WidgetRendering& rendering,
                                         const WidgetContainer& container, const DrawingRequest& drawing,
                                         const HostedWidget& widget) {
     const ui::RenderOptions options = container.renderOptions(drawing.scale);
@@ -81,50 +87,51 @@ std::optional<std::string> drawnPicture(ExtensionReply& reply, const WidgetRende
     if (drawing.format == PictureFormat::none) return std::string();
     const std::optional<ui::Bitmap> bitmap = ui::rasterize(rendering.displayList, options);
     if (!bitmap) return std::nullopt;
-    reply.pixelWidth = bitmap->width();
-    reply.pixelHeight = bitmap->height();
-    reply.pixelStride = bitmap->strideBytes();
+    reply.pixels = PixelDimensions{bitmap->width(), bitmap->height(), bitmap->strideBytes()};
     const auto pixels = bitmap->premultipliedPixels();
     return std::string(reinterpret_cast<const char*>(pixels.data()), pixels.size_bytes());
 }
 
-// A check: the record given, or the widget's own file read as the widget reads it (the same whole-file
-// reader, with its size limit and its refusal of anything but a regular file), then decoded as the
-// widget decodes it.
-ExtensionReply checkedRecord(const HostedWidget& widget, const EntrySource& source) {
-    if (!widget.emptyEntry()) return failure("widget '" + widget.kind() + "' keeps no record to check");
+// The bytes a check reads and the file they are named by: the record given, or the widget's own
+// file read as the widget reads it (the same whole-file reader, with its size limit and its refusal
+// of anything but a regular file). A file that cannot be read is the check's verdict already.
+struct RecordBytes {
+    std::string file;
+    std::variant<std::string, std::error_code> bytes;
+};
+
+std::variant<RecordBytes, ReplyError> recordBytes(const HostedWidget& widget, const RecordSource& source) {
+    if (const auto* given = std::get_if<GivenRecord>(&source)) return RecordBytes{given->name, given->bytes};
+    const std::optional<std::filesystem::path> file = widget.recordFile();
+    if (!file) return widgetFailure(widget, "keeps its record in no file of its own");
+    std::error_code error;
+    std::optional<std::string> contents = foundation::readWholeFile(*file, error);
+    if (!contents) return RecordBytes{file->string(), error};
+    return RecordBytes{file->string(), std::move(*contents)};
+}
+
+// A check: the record read, then decoded as the widget decodes it.
+ExtensionAnswer checkedRecord(const HostedWidget& widget, const RecordSource& source) {
+    if (!widget.emptyEntry()) return widgetFailure(widget, "keeps no record to check");
+    std::variant<RecordBytes, ReplyError> read = recordBytes(widget, source);
+    if (auto* refused = std::get_if<ReplyError>(&read)) return std::move(*refused);
+    RecordBytes& record = std::get<RecordBytes>(read);
     RecordCheck check;
-    std::string bytes;
-    if (source.kind == EntrySource::Kind::record) {
-        check.file = source.recordName;
-        bytes = source.record;
-    } else if (source.kind == EntrySource::Kind::storedRecord) {
-        const std::optional<std::filesystem::path> file = widget.recordFile();
-        if (!file) return failure("widget '" + widget.kind() + "' keeps its record in no file of its own");
-        check.file = file->string();
-        std::error_code error;
-        std::optional<std::string> contents = foundation::readWholeFile(*file, error);
-        if (!contents) {
-            check.readFailure = error.message();
-            ExtensionReply reply;
-            reply.check = std::move(check);
-            return reply;
-        }
-        bytes = std::move(*contents);
-    } else {
-        return failure("a check names no record");
+    check.file = std::move(record.file);
+    if (const auto* error = std::get_if<std::error_code>(&record.bytes)) {
+        check.readFailure = error->message();
+        return ExtensionReply(CheckReply{std::move(check)});
     }
     foundation::DecodingFailure decoding;
-    const std::optional<HostedEntry> entry = widget.recordEntry(bytes, decoding);
+    const std::optional<HostedEntry> entry =
+        widget.recordEntry(std::get<std::string>(record.bytes), decoding);
     if (entry) {
         check.record = widget.recordJSON(*entry);
         if (!check.record) return failure("the record cannot be written as JSON");
     } else {
         check.fault = decoding.description();
     }
-    ExtensionReply reply;
-    reply.check = std::move(check);
-    return reply;
+    return ExtensionReply(CheckReply{std::move(check)});
 }
 
 }  // namespace
@@ -132,77 +139,72 @@ ExtensionReply checkedRecord(const HostedWidget& widget, const EntrySource& sour
 ExtensionService::ExtensionService(WidgetBundleContent bundle, SandboxStatus sandbox)
     : bundle_(std::move(bundle)), sandbox_(sandbox) {}
 
-ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
-    if (request.kind == ExtensionRequest::Kind::describe) {
-        ExtensionReply reply;
-        reply.sandbox = sandbox_.description();
-        return reply;
-    }
-    const HostedWidget* widget = nullptr;
+ExtensionAnswer ExtensionService::answer(const ExtensionRequest& request) {
+    return std::visit([this](const auto& typed) { return answered(typed); }, request);
+}
+
+const HostedWidget* ExtensionService::widgetOfKind(const std::string& kind) const {
     for (const HostedWidget& candidate : bundle_.widgets) {
-        if (request.widgetKind.empty() || candidate.kind() == request.widgetKind) {
-            widget = &candidate;
-            break;
-        }
+        if (kind.empty() || candidate.kind() == kind) return &candidate;
     }
+    return nullptr;
+}
+
+ExtensionAnswer ExtensionService::answered(const DescribeRequest& /*request*/) const {
+    return ExtensionReply(DescribeReply{sandbox_.description()});
+}
+
+ExtensionAnswer ExtensionService::answered(const ProviderRequest& request) {
+    const HostedWidget* widget = widgetOfKind(request.widgetKind);
     if (widget == nullptr) return failure("the bundle has no widget of kind '" + request.widgetKind + "'");
     const TimelineProviderContext context{request.preview, request.family,
                                           displaySize(request.family).value_or(ui::Size{})};
-
-    switch (request.kind) {
-        case ExtensionRequest::Kind::placeholder:
-        case ExtensionRequest::Kind::snapshot: {
-            const std::optional<HostedEntry> entry = request.kind == ExtensionRequest::Kind::placeholder
-                                                         ? widget->placeholder(context)
-                                                         : widget->snapshot(context);
-            if (!entry) return failure("the provider gave no entry");
-            if (!entry->json()) return failure("the entry cannot be written as JSON");
-            ExtensionReply reply;
-            reply.entries.push_back(replyEntry(*widget, *entry));
-            return reply;
+    ProviderReply reply;
+    if (request.call == ProviderCall::timeline) {
+        std::optional<HostedTimeline> timeline = widget->timeline(context);
+        if (!timeline) return failure("the provider gave no timeline");
+        for (const HostedEntry& entry : timeline->entries) {
+            if (!entry.json()) return failure("the timeline cannot be written as JSON");
+            reply.entries.push_back(replyEntry(*widget, entry));
         }
-        case ExtensionRequest::Kind::timeline: {
-            std::optional<HostedTimeline> timeline = widget->timeline(context);
-            if (!timeline) return failure("the provider gave no timeline");
-            ExtensionReply reply;
-            for (const HostedEntry& entry : timeline->entries) {
-                if (!entry.json()) return failure("the timeline cannot be written as JSON");
-                reply.entries.push_back(replyEntry(*widget, entry));
-            }
-            reply.policy = timeline->policy;
-            timelines_.insert_or_assign(request.family, std::move(*timeline));
-            return reply;
-        }
-        case ExtensionRequest::Kind::check:
-            return checkedRecord(*widget, request.source);
-        case ExtensionRequest::Kind::render:
-            break;
-        case ExtensionRequest::Kind::describe:
-            foundation::unreachable("describe answered above");
+        reply.policy = timeline->policy;
+        timelines_.insert_or_assign(request.family, std::move(*timeline));
+        return ExtensionReply(std::move(reply));
     }
+    const std::optional<HostedEntry> entry =
+        request.call == ProviderCall::placeholder ? widget->placeholder(context) : widget->snapshot(context);
+    if (!entry) return failure("the provider gave no entry");
+    if (!entry->json()) return failure("the entry cannot be written as JSON");
+    reply.entries.push_back(replyEntry(*widget, *entry));
+    return ExtensionReply(std::move(reply));
+}
 
-    // A render: the entry the source names, laid out in the container, then drawn.
-    if (!request.drawing) return failure("a render without a drawing");
+ExtensionAnswer ExtensionService::answered(const CheckRequest& request) const {
+    const HostedWidget* widget = widgetOfKind(request.widgetKind);
+    if (widget == nullptr) return failure("the bundle has no widget of kind '" + request.widgetKind + "'");
+    return checkedRecord(*widget, request.record);
+}
+
+// A render: the entry the source names, laid out in the container, then drawn.
+ExtensionAnswer ExtensionService::answered(const RenderRequest& request) {
+    const HostedWidget* widget = widgetOfKind(request.widgetKind);
+    if (widget == nullptr) return failure("the bundle has no widget of kind '" + request.widgetKind + "'");
     // Laying out measures text, so even a render to no picture needs the drawing back end.
     if (const std::optional<std::string> unavailable = ui::drawingUnavailableReason()) {
         return failure("cannot load the drawing library: " + *unavailable);
     }
-    if (request.source.kind == EntrySource::Kind::storedRecord) {
-        return failure("a render names no record file");
-    }
     const std::optional<WidgetContainer> container =
-        WidgetContainer::forFamily(request.family, request.drawing->appearance);
+        WidgetContainer::forFamily(request.family, request.drawing.appearance);
     if (!container) return failure("the family has no place on the desktop");
     WidgetResult<HostedEntry> entry = WidgetFailure{};
-    if (request.source.kind == EntrySource::Kind::timelineEntry) {
-        const auto kept = timelines_.find(request.family);
-        if (kept == timelines_.end() || request.source.index >= kept->second.entries.size()) {
+    if (const auto* kept = std::get_if<TimelineIndex>(&request.entry)) {
+        const auto timeline = timelines_.find(request.family);
+        if (timeline == timelines_.end() || kept->index >= timeline->second.entries.size()) {
             return failure("no such entry in the timeline");
         }
-        entry = kept->second.entries[request.source.index];
+        entry = timeline->second.entries[kept->index];
     } else {
-        const TimelineProviderContext asked{request.source.preview, request.family, context.displaySize};
-        entry = chosenEntry(*widget, asked, request.source);
+        entry = chosenEntry(*widget, request.family, request.entry);
     }
     if (auto* refused = std::get_if<WidgetFailure>(&entry)) return failure(std::move(refused->message));
     const HostedEntry& shown = std::get<HostedEntry>(entry);
@@ -210,12 +212,12 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
     if (auto* refused = std::get_if<WidgetFailure>(&rendering)) return failure(std::move(refused->message));
     const WidgetRendering& drawn = std::get<WidgetRendering>(rendering);
 
-    ExtensionReply reply;
-    reply.entries.push_back(replyEntry(*widget, shown));
-    std::optional<std::string> picture = drawnPicture(reply, drawn, *container, *request.drawing, *widget);
+    RenderReply reply;
+    reply.entry = replyEntry(*widget, shown);
+    std::optional<std::string> picture = drawnPicture(reply, drawn, *container, request.drawing, *widget);
     if (!picture) return failure("cannot draw the picture");
     reply.picture = std::move(*picture);
-    if (request.drawing->layout) {
+    if (request.drawing.layout) {
         std::string layout = drawn.dumpJSON();
         if (!layout.ends_with('\n')) layout += '\n';
         reply.layout = std::move(layout);
@@ -225,7 +227,7 @@ ExtensionReply ExtensionService::answer(const ExtensionRequest& request) {
             ReplyLink{ReplyRect{link.rect.x, link.rect.y, link.rect.width, link.rect.height}, link.url});
     }
     reply.widgetURL = widgetURL(drawn.content);
-    return reply;
+    return ExtensionReply(std::move(reply));
 }
 
 namespace {
@@ -281,18 +283,16 @@ int serveExtension(const WidgetBundleContent& bundle, const std::string& program
         if (!lengths) return 1;
         if (!foundation::readExactly(kExtensionDescriptor, lengths->json, json)) return 1;
         if (!foundation::readExactly(kExtensionDescriptor, lengths->payload, payload)) return 1;
-        auto request = decodedRequest(json, payload);
-        ExtensionReply reply;
-        if (const auto* fault = std::get_if<WireFault>(&request)) {
-            reply.error = "the extension cannot read the request: " + fault->what;
-            reply.errorKind = ReplyErrorKind::requestUnreadable;
-        } else if (refuse) {
-            reply.error = std::string(kSandboxRequiredFailure);
-            reply.errorKind = ReplyErrorKind::sandboxRequired;
-        } else {
-            reply = service.answer(std::get<ExtensionRequest>(request));
-        }
-        if (foundation::writeAll(kExtensionDescriptor, encodedReply(reply))) return 0;
+        const auto request = decodedRequest(json, payload);
+        const ExtensionAnswer answer =
+            std::holds_alternative<WireFault>(request)
+                ? ExtensionAnswer(ReplyError{
+                      ReplyErrorKind::requestUnreadable,
+                      "the extension cannot read the request: " + std::get<WireFault>(request).what})
+            : refuse ? ExtensionAnswer(
+                           ReplyError{ReplyErrorKind::sandboxRequired, std::string(kSandboxRequiredFailure)})
+                     : service.answer(std::get<ExtensionRequest>(request));
+        if (foundation::writeAll(kExtensionDescriptor, encodedAnswer(answer))) return 0;
     }
 }
 

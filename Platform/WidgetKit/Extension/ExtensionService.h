@@ -20,10 +20,17 @@ class ExtensionService {
   public:
     ExtensionService(WidgetBundleContent bundle, SandboxStatus sandbox);
 
-    // Never throws: a failure is a reply with its error set.
-    [[nodiscard]] ExtensionReply answer(const ExtensionRequest& request);
+    // The request's reply, or the widget's failure. Never throws.
+    [[nodiscard]] ExtensionAnswer answer(const ExtensionRequest& request);
 
   private:
+    ExtensionAnswer answered(const DescribeRequest& request) const;
+    ExtensionAnswer answered(const ProviderRequest& request);
+    ExtensionAnswer answered(const RenderRequest& request);
+    ExtensionAnswer answered(const CheckRequest& request) const;
+    // The widget of `kind` (the first for none); null when the bundle has none.
+    [[nodiscard]] const HostedWidget* widgetOfKind(const std::string& kind) const;
+
     WidgetBundleContent bundle_;
     SandboxStatus sandbox_;
     std::map<WidgetFamily, HostedTimeline> timelines_;

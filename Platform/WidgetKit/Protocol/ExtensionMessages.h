@@ -1,12 +1,14 @@
 #pragma once
 
-// What the host and its extension say to each other. The host sends a request; the extension, a
-// confined process of its own, asks the widget and answers with a reply. The host trusts nothing in a
-// reply it has not checked (see ExtensionWire.h).
+// What the host and its extension say to each other. The host sends one of four requests; the
+// extension, a confined process of its own, asks the widget and answers with that request's reply
+// (`Request::Reply`) or its own failure. The host trusts nothing in a reply it has not checked (see
+// ExtensionWire.h).
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "Foundation/Date.h"
@@ -16,51 +18,45 @@
 
 namespace widgetkit {
 
-// The picture a render request asks for: a file format, or the premultiplied ARGB32 pixels a window
-// draws directly (rows top to bottom, native byte order), or none (only the links, the layout).
-enum class PictureFormat { none, png, svg, pdf, pixels };
+// The provider's three requests.
+enum class ProviderCall { placeholder, snapshot, timeline };
 
-// Where a rendered entry comes from.
-struct EntrySource {
-    enum class Kind {
-        placeholder,    // the provider's placeholder
-        snapshot,       // the provider's snapshot (`preview` for a preview)
-        timeline,       // the current entry of a new timeline
-        timelineEntry,  // entry `index` of the timeline this extension last gave for the family
-        record,         // an entry showing the record in `record` (a file's content), dated now
-        empty,          // an entry without a record, dated now
-        storedRecord,   // check only: the record file the widget itself reads, read by the extension
-    };
-    Kind kind = Kind::timeline;
+// Where an entry comes from, from the command line to the extension.
+struct ProviderEntry {  // the provider's answer (a timeline's current entry)
+    ProviderCall call = ProviderCall::timeline;
     bool preview = false;
-    std::size_t index = 0;
-    std::string record;
-    // The record file's name, for messages about it.
-    std::string recordName;
+    friend bool operator==(const ProviderEntry&, const ProviderEntry&) = default;
 };
+struct TimelineIndex {  // entry `index` of the timeline this extension last gave for the family
+    std::size_t index = 0;
+    friend bool operator==(const TimelineIndex&, const TimelineIndex&) = default;
+};
+struct GivenRecord {  // an entry showing a record (a file's content, any bytes), dated now
+    std::string bytes;
+    std::string name;  // the record file's name, for messages about it
+    friend bool operator==(const GivenRecord&, const GivenRecord&) = default;
+};
+struct EmptyEntry {  // an entry without a record, dated now
+    friend bool operator==(const EmptyEntry&, const EmptyEntry&) = default;
+};
+using EntrySource = std::variant<ProviderEntry, TimelineIndex, GivenRecord, EmptyEntry>;
+
+// The record a check reads: the one given, or the file the widget itself reads (by the extension).
+struct StoredRecordFile {
+    friend bool operator==(const StoredRecordFile&, const StoredRecordFile&) = default;
+};
+using RecordSource = std::variant<GivenRecord, StoredRecordFile>;
+
+// The picture a render asks for: a file format, or the premultiplied ARGB32 pixels a window draws
+// directly (rows top to bottom, native byte order), or none (only the links, the layout).
+enum class PictureFormat { none, png, svg, pdf, pixels };
 
 struct DrawingRequest {
     PictureFormat format = PictureFormat::png;
     double scale = 2;
     WidgetAppearance appearance;
     bool layout = false;  // also the laid-out tree as JSON
-};
-
-struct ExtensionRequest {
-    enum class Kind {
-        describe,     // the confinement in force
-        placeholder,  // the provider's three requests, for `family`
-        snapshot,
-        timeline,
-        render,  // one entry drawn at `family`'s size
-        check,   // the record in `source` (record or storedRecord) read as the widget reads its own
-    };
-    Kind kind = Kind::describe;
-    std::string widgetKind;  // empty: the bundle's first widget
-    WidgetFamily family = WidgetFamily::systemSmall;
-    bool preview = false;
-    EntrySource source;                     // render and check
-    std::optional<DrawingRequest> drawing;  // render only
+    friend bool operator==(const DrawingRequest&, const DrawingRequest&) = default;
 };
 
 // An entry as the extension gave it: its date and its JSON form (checked to be one JSON value).
@@ -69,15 +65,7 @@ struct ReplyEntry {
     std::string json;
     // Whether it shows a record (a stored snapshot); absent for a widget whose entries carry none.
     std::optional<bool> showsRecord;
-};
-
-// What a check found: the file (the widget's own, or the name the host gave), and either why it
-// could not be read, or the first fault that keeps it from being a record, or the record itself.
-struct RecordCheck {
-    std::string file;
-    std::optional<std::string> readFailure;  // the system's reason ("No such file or directory")
-    std::optional<std::string> fault;        // the decoder's description: key, what was expected, where
-    std::optional<std::string> record;       // the record in its file form, one JSON object
+    friend bool operator==(const ReplyEntry&, const ReplyEntry&) = default;
 };
 
 // A rectangle in widget points, its origin the top-leading corner.
@@ -97,7 +85,87 @@ struct ReplyRect {
 struct ReplyLink {
     ReplyRect rect;
     std::string url;
+    friend bool operator==(const ReplyLink&, const ReplyLink&) = default;
 };
+
+// A pixel picture's size in device pixels and its row length in bytes.
+struct PixelDimensions {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    friend bool operator==(const PixelDimensions&, const PixelDimensions&) = default;
+};
+
+// What a check found: the file (the widget's own, or the name the host gave), and either why it
+// could not be read, or the first fault that keeps it from being a record, or the record itself.
+struct RecordCheck {
+    std::string file;
+    std::optional<std::string> readFailure;  // the system's reason ("No such file or directory")
+    std::optional<std::string> fault;        // the decoder's description: key, what was expected, where
+    std::optional<std::string> record;       // the record in its file form, one JSON object
+    friend bool operator==(const RecordCheck&, const RecordCheck&) = default;
+};
+
+// The confinement in force: "landlock-abi-7+seccomp", or what is.
+struct DescribeReply {
+    std::string sandbox;
+    friend bool operator==(const DescribeReply&, const DescribeReply&) = default;
+};
+struct DescribeRequest {
+    using Reply = DescribeReply;
+    friend bool operator==(const DescribeRequest&, const DescribeRequest&) = default;
+};
+
+// placeholder and snapshot: one entry; timeline: every entry and the policy.
+struct ProviderReply {
+    std::vector<ReplyEntry> entries;
+    std::optional<TimelineReloadPolicy> policy;
+    friend bool operator==(const ProviderReply&, const ProviderReply&) = default;
+};
+struct ProviderRequest {
+    using Reply = ProviderReply;
+    ProviderCall call = ProviderCall::timeline;
+    WidgetFamily family = WidgetFamily::systemSmall;
+    bool preview = false;
+    std::string widgetKind;  // empty: the bundle's first widget
+    friend bool operator==(const ProviderRequest&, const ProviderRequest&) = default;
+};
+
+// The entry drawn, and what the drawing gave.
+struct RenderReply {
+    ReplyEntry entry;
+    std::string picture;                    // the encoded file, or the pixels
+    std::optional<PixelDimensions> pixels;  // a pixel picture's only
+    std::optional<std::string> layout;      // the laid-out tree as JSON, ending in a line break
+    std::vector<ReplyLink> links;
+    std::optional<std::string> widgetURL;
+    friend bool operator==(const RenderReply&, const RenderReply&) = default;
+};
+// One entry drawn at `family`'s size.
+struct RenderRequest {
+    using Reply = RenderReply;
+    std::string widgetKind;  // empty: the bundle's first widget
+    WidgetFamily family = WidgetFamily::systemSmall;
+    EntrySource entry;
+    DrawingRequest drawing;
+    friend bool operator==(const RenderRequest&, const RenderRequest&) = default;
+};
+
+struct CheckReply {
+    RecordCheck check;
+    friend bool operator==(const CheckReply&, const CheckReply&) = default;
+};
+// A record read as the widget reads its own.
+struct CheckRequest {
+    using Reply = CheckReply;
+    std::string widgetKind;  // empty: the bundle's first widget
+    RecordSource record;
+    friend bool operator==(const CheckRequest&, const CheckRequest&) = default;
+};
+
+// A request, and the reply to it: the same alternative of each.
+using ExtensionRequest = std::variant<DescribeRequest, ProviderRequest, RenderRequest, CheckRequest>;
+using ExtensionReply = std::variant<DescribeReply, ProviderReply, RenderReply, CheckReply>;
 
 // What kind of failure a reply's error is.
 enum class ReplyErrorKind {
@@ -106,31 +174,14 @@ enum class ReplyErrorKind {
     sandboxRequired,    // started to require its sandbox, which is not in force: it refuses every request
 };
 
-struct ExtensionReply {
-    // The extension's own failure, as a message for the user ("the provider gave no entry"), and its
-    // kind; the other members are then empty.
-    std::optional<std::string> error;
-    ReplyErrorKind errorKind = ReplyErrorKind::widgetFailed;
-
-    // describe: "landlock-abi-7+seccomp", or what is in force.
-    std::string sandbox;
-
-    // placeholder and snapshot: one entry; timeline: every entry and the policy; render: the entry
-    // drawn.
-    std::vector<ReplyEntry> entries;
-    std::optional<TimelineReloadPolicy> policy;
-
-    // render:
-    std::string picture;  // the encoded file, or the pixels
-    int pixelWidth = 0;   // pixels only: the picture's size in device pixels and its row length
-    int pixelHeight = 0;  // in bytes
-    int pixelStride = 0;
-    std::optional<std::string> layout;  // the laid-out tree as JSON, ending in a line break
-    std::vector<ReplyLink> links;
-    std::optional<std::string> widgetURL;
-
-    // check:
-    std::optional<RecordCheck> check;
+// The extension's own failure, as a message for the user ("the provider gave no entry"), and its kind.
+struct ReplyError {
+    ReplyErrorKind kind = ReplyErrorKind::widgetFailed;
+    std::string message;
+    friend bool operator==(const ReplyError&, const ReplyError&) = default;
 };
+
+// What the extension answers a request: its reply, or its failure.
+using ExtensionAnswer = std::variant<ExtensionReply, ReplyError>;
 
 }  // namespace widgetkit

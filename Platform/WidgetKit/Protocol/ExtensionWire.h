@@ -41,19 +41,25 @@ std::string messageHeader(const MessageLengths& lengths);
 // The lengths a header gives; absent when either exceeds its bound.
 std::optional<MessageLengths> readMessageHeader(std::string_view header);
 
-// A whole message: header, JSON, payload.
-std::string encodedRequest(const ExtensionRequest& request);
-std::string encodedReply(const ExtensionReply& reply);
-
 // Why a message could not be read: a short description for the user.
 struct WireFault {
     std::string what;
 };
 
+// A whole message: header, JSON, payload (a record's bytes in a request, a picture in a reply).
+std::string encodedRequest(const ExtensionRequest& request);
+// The reply, or the extension's failure. A reply whose text the JSON writer refuses (not UTF-8)
+// becomes the failure that says so.
+std::string encodedAnswer(const ExtensionAnswer& answer);
+
+// A request, checked as a reply is.
 std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, std::string_view payload);
-// A reply, checked: every member of the right type and within bounds, text valid UTF-8 without
-// C0 control characters (and the texts a check shows made safe for a terminal, see TerminalText.h), entries'
-// JSON one value each, a pixel picture exactly stride × height bytes with a stride that holds the width.
-std::variant<ExtensionReply, WireFault> decodedReply(std::string_view json, std::string_view payload);
+// The answer to `request`: its type's reply or the extension's failure, checked: every member of
+// the right type and within bounds, lists bounded before they are read, text valid UTF-8 without C0
+// control characters (and the texts a check or describe shows made safe for a terminal, see
+// TerminalText.h), entries' JSON one value each, a pixel picture exactly stride × height bytes with
+// a stride that holds the width, and no payload a reply of its type does not carry.
+std::variant<ExtensionAnswer, WireFault> decodedAnswer(const ExtensionRequest& request, std::string_view json,
+                                                       std::string_view payload);
 
 }  // namespace widgetkit

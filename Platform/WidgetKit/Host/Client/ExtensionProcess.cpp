@@ -70,7 +70,7 @@ class ChildExtension final : public ExtensionSession {
 
     ~ChildExtension() override { stop(); }
 
-    ExtensionResult ask(const ExtensionRequest& request) override {
+    ExtensionResult exchange(const ExtensionRequest& request) override {
         if (broken_) return *broken_;
         if (const std::error_code error = foundation::writeAll(socket_.get(), encodedRequest(request))) {
             return fail({ExtensionFailure::Kind::ended,
@@ -90,7 +90,7 @@ class ChildExtension final : public ExtensionSession {
         if (const auto failure = receive(message, lengths->json + lengths->payload, deadline)) {
             return fail(*failure);
         }
-        ExtensionResult result = decodedReplyMessage(message);
+        ExtensionResult result = decodedReplyMessage(request, message);
         if (const auto* failure = std::get_if<ExtensionFailure>(&result);
             failure != nullptr && failure->kind == ExtensionFailure::Kind::protocolBroken) {
             return fail(*failure);

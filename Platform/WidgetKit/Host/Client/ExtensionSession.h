@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "WidgetKit/Protocol/ExtensionMessages.h"
@@ -29,6 +30,10 @@ struct ExtensionFailure {
 
 using ExtensionResult = std::variant<ExtensionReply, ExtensionFailure>;
 
+// The reply to a request of type Request, or why there is none.
+template <class Request>
+using ReplyResult = std::variant<typename Request::Reply, ExtensionFailure>;
+
 // One running extension, asked one request at a time. A timeline pass keeps one session for its
 // requests (a timeline, then the renders of its entries); the next pass starts a fresh one.
 class ExtensionSession {
@@ -38,8 +43,21 @@ class ExtensionSession {
     ExtensionSession& operator=(const ExtensionSession&) = delete;
     virtual ~ExtensionSession() = default;
 
-    // A reply that passed every check, or why there is none. Never throws.
-    virtual ExtensionResult ask(const ExtensionRequest& request) = 0;
+    // The reply to `request`, of its own type, that passed every check; or why there is none.
+    template <class Request>
+    ReplyResult<Request> ask(const Request& request) {
+        ExtensionResult result = exchange(ExtensionRequest(request));
+        if (auto* failure = std::get_if<ExtensionFailure>(&result)) return std::move(*failure);
+        if (auto* reply = std::get_if<typename Request::Reply>(&std::get<ExtensionReply>(result))) {
+            return std::move(*reply);
+        }
+        return ExtensionFailure{ExtensionFailure::Kind::protocolBroken,
+                                "the extension broke the protocol: the reply to another request"};
+    }
+
+    // What a session does: `request` sent, its reply (the alternative of the request's own) or why
+    // there is none. Never throws.
+    virtual ExtensionResult exchange(const ExtensionRequest& request) = 0;
 
     // Gives the session up from any thread: a request waiting for its reply fails at once, and so
     // does every later one. A session whose requests run in the host's own process (tests) cannot

@@ -21,10 +21,10 @@ int pixelsFor(double points, double scale) {
     return static_cast<int>(std::ceil(points * scale - 1e-6));
 }
 
-std::optional<WireFault> pictureFault(const ExtensionReply& reply, const ExtensionRequest& request,
+std::optional<WireFault> pictureFault(const RenderReply& reply, const RenderRequest& request,
                                       const std::vector<std::string>& urlSchemes) {
-    const PictureFormat format = request.drawing ? request.drawing->format : PictureFormat::none;
-    if (format != PictureFormat::pixels && reply.pixelWidth != 0) {
+    const PictureFormat format = request.drawing.format;
+    if (format != PictureFormat::pixels && reply.pixels) {
         return WireFault{"pixels that were not asked for"};
     }
     std::optional<PictureFault> fault;
@@ -34,7 +34,8 @@ std::optional<WireFault> pictureFault(const ExtensionReply& reply, const Extensi
             return std::nullopt;
         case PictureFormat::pixels: {
             const std::optional<PixelSize> size = expectedPixelSize(request);
-            if (!size || reply.pixelWidth != size->width || reply.pixelHeight != size->height) {
+            if (!size || !reply.pixels || reply.pixels->width != size->width ||
+                reply.pixels->height != size->height) {
                 return WireFault{"pixels of another size than asked"};
             }
             return std::nullopt;
@@ -61,9 +62,9 @@ class CheckedSession final : public ExtensionSession {
     CheckedSession(std::unique_ptr<ExtensionSession> session, std::vector<std::string> urlSchemes)
         : session_(std::move(session)), urlSchemes_(std::move(urlSchemes)) {}
 
-    ExtensionResult ask(const ExtensionRequest& request) override {
+    ExtensionResult exchange(const ExtensionRequest& request) override {
         if (broken_) return *broken_;
-        ExtensionResult result = session_->ask(request);
+        ExtensionResult result = session_->exchange(request);
         const auto* reply = std::get_if<ExtensionReply>(&result);
         if (reply == nullptr) return result;
         if (const std::optional<WireFault> fault = replyFault(*reply, request, urlSchemes_)) {
@@ -95,14 +96,14 @@ class CheckedSession final : public ExtensionSession {
 
 }  // namespace
 
-std::optional<PixelSize> expectedPixelSize(const ExtensionRequest& request) {
+std::optional<PixelSize> expectedPixelSize(const RenderRequest& request) {
     const std::optional<ui::Size> size = displaySize(request.family);
-    if (!request.drawing || !size) return std::nullopt;
-    const double scale = request.drawing->scale;
+    if (!size) return std::nullopt;
+    const double scale = request.drawing.scale;
     return PixelSize{pixelsFor(size->width, scale), pixelsFor(size->height, scale)};
 }
 
-std::optional<WireFault> replyFault(const ExtensionReply& reply, const ExtensionRequest& request,
+std::optional<WireFault> replyFault(const RenderReply& reply, const RenderRequest& request,
                                     const std::vector<std::string>& urlSchemes) {
     // URLs first: nothing of a reply that names another application's is shown or opened.
     for (const ReplyLink& link : reply.links) {
@@ -113,13 +114,16 @@ std::optional<WireFault> replyFault(const ExtensionReply& reply, const Extension
     if (reply.widgetURL && !isURLOfScheme(*reply.widgetURL, urlSchemes)) {
         return WireFault{"a widget URL the widget does not declare"};
     }
-    if (request.kind != ExtensionRequest::Kind::render) {
-        if (!reply.picture.empty() || reply.pixelWidth != 0) {
-            return WireFault{"a picture that was not asked for"};
-        }
-        return std::nullopt;
-    }
     return pictureFault(reply, request, urlSchemes);
+}
+
+std::optional<WireFault> replyFault(const ExtensionReply& reply, const ExtensionRequest& request,
+                                    const std::vector<std::string>& urlSchemes) {
+    const auto* render = std::get_if<RenderRequest>(&request);
+    const auto* drawn = std::get_if<RenderReply>(&reply);
+    if (render != nullptr && drawn != nullptr) return replyFault(*drawn, *render, urlSchemes);
+    // The other replies hold no URL and no picture: their types have no place for one.
+    return std::nullopt;
 }
 
 std::unique_ptr<ExtensionSession> checkedSession(std::unique_ptr<ExtensionSession> session,

@@ -16,17 +16,19 @@
 namespace widgetkit {
 
 // Why `reply` cannot be the answer to `request`; absent when it can. `urlSchemes`: the bundle's,
-// in lower case.
+// in lower case. Only a render's reply holds URLs and a picture.
+std::optional<WireFault> replyFault(const RenderReply& reply, const RenderRequest& request,
+                                    const std::vector<std::string>& urlSchemes);
 std::optional<WireFault> replyFault(const ExtensionReply& reply, const ExtensionRequest& request,
                                     const std::vector<std::string>& urlSchemes);
 
 // The size in device pixels of a render of `request` (its family's size at its scale), as the
-// drawing back end rounds it; absent for a request without a drawing or a family without a size.
+// drawing back end rounds it; absent for a family without a size.
 struct PixelSize {
     int width = 0;
     int height = 0;
 };
-std::optional<PixelSize> expectedPixelSize(const ExtensionRequest& request);
+std::optional<PixelSize> expectedPixelSize(const RenderRequest& request);
 
 // `session` with every reply checked by replyFault: a reply that fails is a protocol failure, the
 // session (and its process) ended, and every later request fails with the same message.

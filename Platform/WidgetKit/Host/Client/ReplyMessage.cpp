@@ -26,25 +26,25 @@ ExtensionFailure::Kind failureKind(ReplyErrorKind kind) {
 
 }  // namespace
 
-ExtensionResult decodedReplyMessage(std::string_view message) {
+ExtensionResult decodedReplyMessage(const ExtensionRequest& request, std::string_view message) {
     const auto lengths = readMessageHeader(message.substr(0, std::min(message.size(), kMessageHeaderSize)));
     if (!lengths || message.size() != kMessageHeaderSize + lengths->json + lengths->payload) {
         return ExtensionFailure{ExtensionFailure::Kind::protocolBroken,
                                 "the extension broke the protocol: a message of the wrong size"};
     }
     const std::string_view body = message.substr(kMessageHeaderSize);
-    auto reply = decodedReply(body.substr(0, lengths->json), body.substr(lengths->json));
-    if (const auto* fault = std::get_if<WireFault>(&reply)) {
+    auto answer = decodedAnswer(request, body.substr(0, lengths->json), body.substr(lengths->json));
+    if (const auto* fault = std::get_if<WireFault>(&answer)) {
         return ExtensionFailure{ExtensionFailure::Kind::protocolBroken,
                                 "the extension broke the protocol: " + fault->what};
     }
-    auto& checked = std::get<ExtensionReply>(reply);
+    auto& checked = std::get<ExtensionAnswer>(answer);
     // The extension's own words reach the user's terminal: one line, nothing a terminal obeys.
-    if (checked.error) {
-        return ExtensionFailure{failureKind(checked.errorKind),
-                                foundation::terminalSafeText(*checked.error, kMaximumErrorText)};
+    if (const auto* error = std::get_if<ReplyError>(&checked)) {
+        return ExtensionFailure{failureKind(error->kind),
+                                foundation::terminalSafeText(error->message, kMaximumErrorText)};
     }
-    return std::move(checked);
+    return std::move(std::get<ExtensionReply>(checked));
 }
 
 }  // namespace widgetkit

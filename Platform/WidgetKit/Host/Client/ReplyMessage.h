@@ -6,8 +6,8 @@
 
 namespace widgetkit {
 
-// A whole reply message (header, JSON, payload) read and checked; the extension's own error becomes
-// a failure, its text made safe for a terminal.
-ExtensionResult decodedReplyMessage(std::string_view message);
+// A whole reply message (header, JSON, payload) to `request` read and checked; the extension's own
+// error becomes a failure, its text made safe for a terminal.
+ExtensionResult decodedReplyMessage(const ExtensionRequest& request, std::string_view message);
 
 }  // namespace widgetkit

@@ -86,10 +86,7 @@ HostStatus checkRecordFile(const CommandContext& context, const ParsedArguments&
     if (widget == nullptr) {
         return noWidgetError(context, arguments);
     }
-    ExtensionRequest request;
-    request.kind = ExtensionRequest::Kind::check;
-    request.widgetKind = widget->kind();
-    request.source.kind = EntrySource::Kind::storedRecord;
+    CheckRequest request{widget->kind(), StoredRecordFile{}};
     if (!arguments.operands.empty()) {
         const std::string& file = arguments.operands.front();
         if (file.empty()) {
@@ -99,21 +96,16 @@ HostStatus checkRecordFile(const CommandContext& context, const ParsedArguments&
         if (!input.contents) {
             return report(context, file, RecordCheck{file, input.error.message(), {}, {}});
         }
-        request.source.kind = EntrySource::Kind::record;
-        request.source.recordName = file;
-        request.source.record = std::move(*input.contents);
+        request.record = GivenRecord{std::move(*input.contents), file};
     }
-    const HostResult<ExtensionReply> reply = asked(context, request, 0);
+    const HostResult<CheckReply> reply = asked(context, request);
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
-    const ExtensionReply& answered = std::get<ExtensionReply>(reply);
-    if (!answered.check) {
-        return context.runtimeError("the extension broke the protocol: a check without its verdict");
-    }
+    const RecordCheck& answered = std::get<CheckReply>(reply).check;
     // The name the user gave is shown as given; only the widget's own file is named by the extension.
-    const std::string& file = arguments.operands.empty() ? answered.check->file : arguments.operands.front();
-    return report(context, file, *answered.check);
+    const std::string& file = arguments.operands.empty() ? answered.file : arguments.operands.front();
+    return report(context, file, answered);
 }
 
 }  // namespace widgetkit

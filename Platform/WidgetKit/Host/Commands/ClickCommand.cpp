@@ -102,17 +102,17 @@ HostStatus printClickedURL(const CommandContext& context, const ParsedArguments&
     }
     const ClickPlan& plan = std::get<ClickPlan>(planned);
     // The links and the widget URL, laid out by the extension; nothing drawn.
-    const HostResult<ExtensionRequest> request = renderRequest(
+    const HostResult<RenderRequest> request = renderRequest(
         context, plan.choice, DrawingRequest{PictureFormat::none, 1, WidgetAppearance{}, false});
     if (const auto* status = std::get_if<HostStatus>(&request)) {
         return *status;
     }
-    const HostResult<ExtensionReply> reply = asked(context, std::get<ExtensionRequest>(request));
+    const HostResult<RenderReply> reply = asked(context, std::get<RenderRequest>(request));
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
     // A widget that offers no URL there opens nothing: nothing is printed.
-    const std::optional<std::string> url = urlAt(std::get<ExtensionReply>(reply), plan.size, plan.where);
+    const std::optional<std::string> url = urlAt(std::get<RenderReply>(reply), plan.size, plan.where);
     if (!url) {
         return HostStatus::success;
     }

@@ -15,7 +15,7 @@ namespace {
 // host never runs the bundle in its own, unconfined process.
 class NoExtension final : public ExtensionSession {
   public:
-    ExtensionResult ask(const ExtensionRequest& /*request*/) override {
+    ExtensionResult exchange(const ExtensionRequest& /*request*/) override {
         return ExtensionFailure{ExtensionFailure::Kind::cannotStart,
                                 "cannot start the extension: this command has none"};
     }

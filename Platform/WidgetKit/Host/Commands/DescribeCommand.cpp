@@ -23,15 +23,12 @@ HostStatus describeWidget(const CommandContext& context, const ParsedArguments& 
     }
     // How the extension runs confined ("landlock-abi-N+seccomp", or what is in force), as the last
     // member: asked of an extension started as every request's is.
-    ExtensionRequest request;
-    request.kind = ExtensionRequest::Kind::describe;
-    request.widgetKind = selected->kind();
-    const HostResult<ExtensionReply> reply = asked(context, request, 0);
+    const HostResult<DescribeReply> reply = asked(context, DescribeRequest{});
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
     const std::optional<std::string> json =
-        jsonDescription(*selected, std::get<ExtensionReply>(reply).sandbox);
+        jsonDescription(*selected, std::get<DescribeReply>(reply).sandbox);
     if (!json) {
         return context.runtimeError("the widget's description cannot be written as JSON");
     }

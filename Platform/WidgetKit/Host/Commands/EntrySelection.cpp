@@ -48,13 +48,16 @@ std::optional<HostStatus> chooseSource(const CommandContext& context, const Pars
         }
     }
     if (snapshotFile) {
-        choice.source = EntryChoice::Source::snapshotFile;
-        choice.snapshotFile = *snapshotFile;
+        choice.source = GivenRecord{{}, *snapshotFile};
     } else if (empty) {
-        choice.source = EntryChoice::Source::empty;
+        choice.source = EmptyEntry{};
     } else {
-        choice.source = EntryChoice::Source::request;
-        choice.request = request.value_or("timeline");
+        // The parser has already refused anything but the listed choices.
+        const std::string call = request.value_or("timeline");
+        choice.source = ProviderEntry{call == "placeholder" ? ProviderCall::placeholder
+                                      : call == "snapshot"  ? ProviderCall::snapshot
+                                                            : ProviderCall::timeline,
+                                      arguments.flag("preview")};
     }
     return std::nullopt;
 }

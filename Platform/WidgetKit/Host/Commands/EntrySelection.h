@@ -9,6 +9,7 @@
 #include "WidgetKit/Host/Commands/CommandContext.h"
 #include "WidgetKit/Host/Commands/HostArguments.h"
 #include "WidgetKit/HostedWidget.h"
+#include "WidgetKit/Protocol/ExtensionMessages.h"
 #include "WidgetKit/TimelineProviderContext.h"
 
 namespace widgetkit {
@@ -28,13 +29,13 @@ struct RequestTarget {
 };
 HostResult<RequestTarget> requestTarget(const CommandContext& context, const ParsedArguments& arguments);
 
-// The widget, family and entry to show, checked for usage errors before any work is done.
+// The widget, family and entry to show, checked for usage errors before any work is done. The entry
+// comes from the provider (--request, --preview), a record file (--snapshot FILE: its name, the bytes
+// read when the extension is asked), or nothing (--empty).
 struct EntryChoice {
     const HostedWidget* widget = nullptr;
     TimelineProviderContext context;
-    enum class Source { request, snapshotFile, empty } source = Source::request;
-    std::string request = "timeline";  // placeholder, snapshot or timeline
-    std::string snapshotFile;
+    EntrySource source = ProviderEntry{};
 };
 HostResult<EntryChoice> entryChoice(const CommandContext& context, const ParsedArguments& arguments);
 

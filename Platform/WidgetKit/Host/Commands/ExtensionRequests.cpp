@@ -3,88 +3,42 @@
 #include <cmath>
 #include <utility>
 
-#include "Foundation/Unreachable.h"
-
 namespace widgetkit {
 
-namespace {
-
-EntrySource entrySource(const EntryChoice& choice) {
-    EntrySource source;
-    source.preview = choice.context.isPreview;
-    switch (choice.source) {
-        case EntryChoice::Source::empty:
-            source.kind = EntrySource::Kind::empty;
-            return source;
-        case EntryChoice::Source::snapshotFile:
-            source.kind = EntrySource::Kind::record;
-            source.recordName = choice.snapshotFile;
-            return source;
-        case EntryChoice::Source::request:
-            source.kind = choice.request == "placeholder" ? EntrySource::Kind::placeholder
-                          : choice.request == "snapshot"  ? EntrySource::Kind::snapshot
-                                                          : EntrySource::Kind::timeline;
-            return source;
-    }
-    foundation::unreachable("an entry choice without a source");
+ProviderRequest providerRequest(ProviderCall call, const RequestTarget& target) {
+    return ProviderRequest{call, target.context.family, target.context.isPreview, target.widget->kind()};
 }
 
-}  // namespace
-
-ExtensionRequest providerRequest(ExtensionRequest::Kind kind, const RequestTarget& target) {
-    ExtensionRequest request;
-    request.kind = kind;
-    request.widgetKind = target.widget->kind();
-    request.family = target.context.family;
-    request.preview = target.context.isPreview;
-    return request;
-}
-
-HostResult<ExtensionRequest> renderRequest(const CommandContext& context, const EntryChoice& choice,
-                                           const DrawingRequest& drawing) {
-    ExtensionRequest request;
-    request.kind = ExtensionRequest::Kind::render;
-    request.widgetKind = choice.widget->kind();
-    request.family = choice.context.family;
-    request.preview = choice.context.isPreview;
-    request.source = entrySource(choice);
-    request.drawing = drawing;
-    if (choice.source == EntryChoice::Source::snapshotFile) {
-        HostInputFile input = context.inputFile(choice.snapshotFile);
+HostResult<RenderRequest> renderRequest(const CommandContext& context, const EntryChoice& choice,
+                                        const DrawingRequest& drawing) {
+    RenderRequest request{choice.widget->kind(), choice.context.family, choice.source, drawing};
+    if (auto* record = std::get_if<GivenRecord>(&request.entry)) {
+        HostInputFile input = context.inputFile(record->name);
         if (!input.contents) {
-            return context.runtimeError("cannot read the snapshot file '" + choice.snapshotFile +
+            return context.runtimeError("cannot read the snapshot file '" + record->name +
                                         "': " + input.error.message());
         }
-        request.source.record = std::move(*input.contents);
+        record->bytes = std::move(*input.contents);
     }
     return request;
 }
 
-HostResult<ExtensionReply> asked(const CommandContext& context, ExtensionSession& session,
-                                 const ExtensionRequest& request, std::optional<std::size_t> entries) {
-    ExtensionResult result = session.ask(request);
-    if (const auto* failure = std::get_if<ExtensionFailure>(&result)) {
-        return context.runtimeError(failure->message);
-    }
-    ExtensionReply& reply = std::get<ExtensionReply>(result);
-    if (entries && reply.entries.size() != *entries) {
+HostResult<ProviderReply> askedProvider(const CommandContext& context, const ProviderRequest& request,
+                                        std::optional<std::size_t> entries) {
+    HostResult<ProviderReply> reply = asked(context, request);
+    if (const auto* answer = std::get_if<ProviderReply>(&reply);
+        answer != nullptr && entries && answer->entries.size() != *entries) {
         return context.runtimeError("the extension broke the protocol: a reply with " +
-                                    std::to_string(reply.entries.size()) + " entries");
+                                    std::to_string(answer->entries.size()) + " entries");
     }
-    return std::move(reply);
-}
-
-HostResult<ExtensionReply> asked(const CommandContext& context, const ExtensionRequest& request,
-                                 std::optional<std::size_t> entries) {
-    const std::unique_ptr<ExtensionSession> session = context.startExtension();
-    return asked(context, *session, request, entries);
+    return reply;
 }
 
 ui::Rect viewRect(const ReplyRect& rect) {
     return ui::Rect{rect.x, rect.y, rect.width, rect.height};
 }
 
-std::optional<std::string> urlAt(const ExtensionReply& reply, ui::Size size, ui::Point point) {
+std::optional<std::string> urlAt(const RenderReply& reply, ui::Size size, ui::Point point) {
     if (!(std::isfinite(point.x) && std::isfinite(point.y) &&
           ui::Rect{0, 0, size.width, size.height}.contains(point))) {
         return std::nullopt;

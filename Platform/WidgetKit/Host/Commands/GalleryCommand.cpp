@@ -88,21 +88,14 @@ HostResult<GalleryPlan> galleryPlan(const CommandContext& context, const ParsedA
     return plan;
 }
 
-ExtensionRequest pictureRequest(const GalleryPlan& plan, const GalleryVariant& variant,
-                                const GalleryCase& galleryCase) {
-    ExtensionRequest request;
-    request.kind = ExtensionRequest::Kind::render;
-    request.widgetKind = plan.hosted->kind();
-    request.family = variant.family;
+RenderRequest pictureRequest(const GalleryPlan& plan, const GalleryVariant& variant,
+                             const GalleryCase& galleryCase) {
+    EntrySource entry = EmptyEntry{};
     if (galleryCase.record) {
-        request.source.kind = EntrySource::Kind::record;
-        request.source.record = *galleryCase.record;
-        request.source.recordName = "the gallery's case '" + galleryCase.id + "'";
-    } else {
-        request.source.kind = EntrySource::Kind::empty;
+        entry = GivenRecord{*galleryCase.record, "the gallery's case '" + galleryCase.id + "'"};
     }
-    request.drawing = DrawingRequest{PictureFormat::png, kGalleryScale, variant.appearance, false};
-    return request;
+    return RenderRequest{plan.hosted->kind(), variant.family, std::move(entry),
+                         DrawingRequest{PictureFormat::png, kGalleryScale, variant.appearance, false}};
 }
 
 bool isPNG(std::string_view bytes) {
@@ -126,7 +119,7 @@ struct GalleryShare {
     std::size_t endCase = 0;
     std::unique_ptr<ExtensionSession> session;
     // What it drew, in the order of its cases and variants; or the first failure.
-    std::vector<ExtensionReply> pictures;
+    std::vector<RenderReply> pictures;
     std::optional<std::string> failure;
 };
 
@@ -160,12 +153,12 @@ std::vector<GalleryShare> startedShares(const CommandContext& context,
 void drawShare(GalleryShare& share, const GalleryPlan& plan, const std::vector<GalleryCase>& cases) {
     for (std::size_t index = share.firstCase; index < share.endCase; ++index) {
         for (const GalleryVariant& variant : plan.variants) {
-            ExtensionResult result = share.session->ask(pictureRequest(plan, variant, cases[index]));
+            ReplyResult<RenderRequest> result = share.session->ask(pictureRequest(plan, variant, cases[index]));
             if (const auto* failed = std::get_if<ExtensionFailure>(&result)) {
                 share.failure = failed->message;
                 return;
             }
-            ExtensionReply& picture = std::get<ExtensionReply>(result);
+            RenderReply& picture = std::get<RenderReply>(result);
             if (!isPNG(picture.picture)) {
                 share.failure = "the extension broke the protocol: a picture that is not a PNG";
                 return;
@@ -206,7 +199,7 @@ HostResult<std::vector<DrawnPage>> drawnPages(const CommandContext& context, con
         for (std::size_t index = share.firstCase; index < share.endCase; ++index) {
             const GalleryCase& galleryCase = cases[index];
             for (const GalleryVariant& variant : plan.variants) {
-                ExtensionReply& picture = share.pictures[next++];
+                RenderReply& picture = share.pictures[next++];
                 const std::string family = shortName(variant.family);
                 const std::string appearance = appearanceWord(variant.appearance.colorScheme);
                 const std::string mode = renderingModeWord(variant.appearance.renderingMode);

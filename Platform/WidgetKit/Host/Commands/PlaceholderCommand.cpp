@@ -17,12 +17,12 @@ HostStatus printPlaceholder(const CommandContext& context, const ParsedArguments
     if (const auto* status = std::get_if<HostStatus>(&target)) {
         return *status;
     }
-    const HostResult<ExtensionReply> reply =
-        asked(context, providerRequest(ExtensionRequest::Kind::placeholder, std::get<RequestTarget>(target)));
+    const HostResult<ProviderReply> reply =
+        askedProvider(context, providerRequest(ProviderCall::placeholder, std::get<RequestTarget>(target)));
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
-    return context.print(std::get<ExtensionReply>(reply).entries.front().json);
+    return context.print(std::get<ProviderReply>(reply).entries.front().json);
 }
 
 }  // namespace widgetkit

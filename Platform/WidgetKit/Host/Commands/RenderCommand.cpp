@@ -142,18 +142,18 @@ HostStatus renderPicture(const CommandContext& context, const ParsedArguments& a
     const RenderPlan& plan = std::get<RenderPlan>(planned);
 
     // 2. The entry, laid out and drawn by the extension, the picture and the layout whole.
-    const HostResult<ExtensionRequest> request = renderRequest(
+    const HostResult<RenderRequest> request = renderRequest(
         context, plan.choice,
         DrawingRequest{pictureFormat(plan.files.format), plan.drawing.scale,
                        widgetAppearance(plan.drawing.appearance), plan.files.layout.has_value()});
     if (const auto* status = std::get_if<HostStatus>(&request)) {
         return *status;
     }
-    const HostResult<ExtensionReply> reply = asked(context, std::get<ExtensionRequest>(request));
+    const HostResult<RenderReply> reply = asked(context, std::get<RenderRequest>(request));
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
-    const ExtensionReply& drawn = std::get<ExtensionReply>(reply);
+    const RenderReply& drawn = std::get<RenderReply>(reply);
 
     // 3. The files written all or none: a failure leaves each of them as it was.
     return writePictureFiles(context, plan.files, drawn.picture, drawn.layout);

@@ -103,7 +103,7 @@ HostStatus hostLoop(const CommandContext& context, const ParsedArguments& argume
     // 2. Each drawn entry replaces its picture, whose path is printed. A picture not written is the
     //    pass's to report: the loop goes on, and a single pass ends with it.
     const auto present = [&](std::size_t instance,
-                             const ExtensionReply& drawn) -> std::variant<HostStatus, NotShown> {
+                             const RenderReply& drawn) -> std::variant<HostStatus, NotShown> {
         const std::filesystem::path& file = plan.files[instance];
         if (std::optional<std::string> failure =
                 replacePicture(plan.outDir, file.filename(), drawn.picture)) {

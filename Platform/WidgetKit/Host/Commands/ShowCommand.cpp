@@ -141,11 +141,13 @@ std::string menuLabel(WidgetFamily family) {
     return foundation::localizedString("Show medium");
 }
 
-WindowContent windowContent(const ExtensionReply& drawn, double scale) {
+WindowContent windowContent(const RenderReply& drawn, double scale) {
     WindowContent content;
-    content.pixelWidth = drawn.pixelWidth;
-    content.pixelHeight = drawn.pixelHeight;
-    content.pixelStride = drawn.pixelStride;
+    // A window's render asks for pixels, and the reply's checks hold it to them.
+    const PixelDimensions pixels = drawn.pixels.value_or(PixelDimensions{});
+    content.pixelWidth = pixels.width;
+    content.pixelHeight = pixels.height;
+    content.pixelStride = pixels.stride;
     content.pixels = drawn.picture;
     content.scale = scale;
     for (const ReplyLink& link : drawn.links) {
@@ -221,7 +223,7 @@ HostStatus showWidget(const CommandContext& context, const ParsedArguments& argu
     WindowPresenter presentInWindow;
     TimelinePasses passes(
         context, *plan.hosted, std::move(instances),
-        [&](std::size_t instance, const ExtensionReply& drawn) {
+        [&](std::size_t instance, const RenderReply& drawn) {
             const double scale = passes.instances()[instance].drawing.scale;
             if (presentInWindow) presentInWindow(instance, windowContent(drawn, scale));
             return HostStatus::success;

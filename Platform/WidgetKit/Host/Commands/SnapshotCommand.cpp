@@ -16,12 +16,12 @@ HostStatus printSnapshot(const CommandContext& context, const ParsedArguments& a
     if (const auto* status = std::get_if<HostStatus>(&target)) {
         return *status;
     }
-    const HostResult<ExtensionReply> reply =
-        asked(context, providerRequest(ExtensionRequest::Kind::snapshot, std::get<RequestTarget>(target)));
+    const HostResult<ProviderReply> reply =
+        askedProvider(context, providerRequest(ProviderCall::snapshot, std::get<RequestTarget>(target)));
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
-    return context.print(std::get<ExtensionReply>(reply).entries.front().json);
+    return context.print(std::get<ProviderReply>(reply).entries.front().json);
 }
 
 }  // namespace widgetkit

@@ -19,13 +19,12 @@ HostStatus printTimeline(const CommandContext& context, const ParsedArguments& a
     if (const auto* status = std::get_if<HostStatus>(&target)) {
         return *status;
     }
-    const HostResult<ExtensionReply> reply =
-        asked(context, providerRequest(ExtensionRequest::Kind::timeline, std::get<RequestTarget>(target)),
-              std::nullopt);
+    const HostResult<ProviderReply> reply = askedProvider(
+        context, providerRequest(ProviderCall::timeline, std::get<RequestTarget>(target)), std::nullopt);
     if (const auto* status = std::get_if<HostStatus>(&reply)) {
         return *status;
     }
-    const ExtensionReply& answer = std::get<ExtensionReply>(reply);
+    const ProviderReply& answer = std::get<ProviderReply>(reply);
     if (!answer.policy) {
         return context.runtimeError("the extension broke the protocol: a timeline without a policy");
     }

@@ -70,15 +70,12 @@ std::optional<HostStatus> TimelinePasses::pass(const foundation::Date& now) {
     summary_.clear();
     showsEmptyState_ = false;
     for (std::size_t i = 0; i < instances_.size(); ++i) {
-        ExtensionRequest request;
-        request.kind = ExtensionRequest::Kind::timeline;
-        request.widgetKind = widget_.kind();
-        request.family = instances_[i].family;
-        ExtensionResult result = session_->ask(request);
+        ReplyResult<ProviderRequest> result = session_->ask(
+            ProviderRequest{ProviderCall::timeline, instances_[i].family, false, widget_.kind()});
         if (const auto* failure = std::get_if<ExtensionFailure>(&result)) {
             return failed(*failure, now);
         }
-        ExtensionReply& reply = std::get<ExtensionReply>(result);
+        ProviderReply& reply = std::get<ProviderReply>(result);
         if (!reply.policy) {
             return failed({ExtensionFailure::Kind::protocolBroken,
                            "the extension broke the protocol: a timeline without a policy"},
@@ -127,16 +124,10 @@ std::optional<HostStatus> TimelinePasses::present(std::size_t index, const found
     Timeline& timeline = timelines_[index];
     const std::optional<std::size_t> current = currentEntryIndex(timeline.entries, now);
     if (!current) return std::nullopt;
-    ExtensionRequest request;
-    request.kind = ExtensionRequest::Kind::render;
-    request.widgetKind = widget_.kind();
-    request.family = instances_[index].family;
-    request.source.kind = EntrySource::Kind::timelineEntry;
-    request.source.index = *current;
-    request.drawing = instances_[index].drawing;
-    ExtensionResult result = session_->ask(request);
+    ReplyResult<RenderRequest> result = session_->ask(RenderRequest{
+        widget_.kind(), instances_[index].family, TimelineIndex{*current}, instances_[index].drawing});
     if (const auto* failure = std::get_if<ExtensionFailure>(&result)) return failed(*failure, now);
-    const ExtensionReply& drawn = std::get<ExtensionReply>(result);
+    const RenderReply& drawn = std::get<RenderReply>(result);
     const std::variant<HostStatus, NotShown> shown = present_(index, drawn);
     if (const auto* refused = std::get_if<NotShown>(&shown)) return notShown(index, refused->reason, now);
     if (const HostStatus status = std::get<HostStatus>(shown); status != HostStatus::success) return status;

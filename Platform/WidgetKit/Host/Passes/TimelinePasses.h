@@ -40,7 +40,7 @@ class TimelinePasses {
     // Shows a drawn entry: success, a status that ends the host, or why it is not shown, which the
     // pass reports (in its status line) and a later pass tries again.
     using Present =
-        std::function<std::variant<HostStatus, NotShown>(std::size_t instance, const ExtensionReply& drawn)>;
+        std::function<std::variant<HostStatus, NotShown>(std::size_t instance, const RenderReply& drawn)>;
 
     // `once`: a failure ends the host (a single pass) instead of being reported and retried.
     TimelinePasses(const CommandContext& context, const HostedWidget& widget,

@@ -33,18 +33,16 @@ TEST_P(HostileReplyTest, IsRefusedAndTheSessionEnds) {
     const HostileCase& c = GetParam();
     ASSERT_EQ(::setenv("HOSTILE_REPLY", c.reply, 1), 0);
     auto session = widgetkit::startChildExtension("vexla-widget", false, VEXLA_HOSTILE_EXTENSION);
-    widgetkit::ExtensionRequest request;
-    request.kind = widgetkit::ExtensionRequest::Kind::render;
-    request.drawing = widgetkit::DrawingRequest{};
+    const widgetkit::RenderRequest request;
 
-    const widgetkit::ExtensionResult first = session->ask(request);
+    const auto first = session->ask(request);
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(first)) << c.reply;
     const std::string message = std::get<widgetkit::ExtensionFailure>(first).message;
     EXPECT_NE(message.find(c.message), std::string::npos) << c.reply << ": " << message;
     EXPECT_EQ(message.find('\x1b'), std::string::npos);
 
     // The session is over: a second request fails at once, and the child is gone.
-    const widgetkit::ExtensionResult second = session->ask(request);
+    const auto second = session->ask(request);
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(second));
     session.reset();
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1) << "a child was left behind";
@@ -73,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, HostileReplyTest,
 // Replies that are well-formed on the wire but not what the host asked for or may show: links of
 // schemes the widget does not declare, pictures that are not what they claim.
 std::string replyJSON(const std::string& links, const std::string& widgetURL) {
-    return R"({"error":null,"sandbox":"","entries":[{"date":[0,0],"json":"{}","record":null}],)"
-           R"("policy":null,"pixels":null,"layout":null,"links":)" +
+    return R"({"error":null,"entry":{"date":[0,0],"json":"{}","record":null},)"
+           R"("pixels":null,"layout":null,"links":)" +
            links + R"(,"widgetURL":)" + widgetURL + "}";
 }
 
@@ -119,16 +117,13 @@ TEST_P(CheckedReplyTest, IsRefusedUnlessTheHostCanCheckIt) {
     ASSERT_EQ(::setenv("HOSTILE_PAYLOAD", payloadFile.c_str(), 1), 0);
     auto session = widgetkit::checkedSession(
         widgetkit::startChildExtension("vexla-widget", false, VEXLA_HOSTILE_EXTENSION), {"vexlamac"});
-    widgetkit::ExtensionRequest request;
-    request.kind = widgetkit::ExtensionRequest::Kind::render;
-    widgetkit::DrawingRequest drawing;
-    drawing.format = c.format;
-    drawing.scale = 1;
-    request.drawing = drawing;
+    widgetkit::RenderRequest request;
+    request.drawing.format = c.format;
+    request.drawing.scale = 1;
 
-    const widgetkit::ExtensionResult first = session->ask(request);
+    const auto first = session->ask(request);
     if (c.message == nullptr) {
-        ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionReply>(first))
+        ASSERT_TRUE(std::holds_alternative<widgetkit::RenderReply>(first))
             << std::get<widgetkit::ExtensionFailure>(first).message;
     } else {
         ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(first));
@@ -229,12 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExtensionProcessTest, TheExtensionsErrorReachesTheUserAsOneSafeLine) {
     ASSERT_EQ(::setenv("HOSTILE_REPLY", "given", 1), 0);
-    const std::string json =
-        R"({"error":"evil \u009b31m \u0085 \u202etxt.exe\u2066 \u00e9t\u00e9",)"
-        R"("sandbox":"","entries":[],"policy":null,"pixels":null,"layout":null,"links":[],"widgetURL":null})";
+    const std::string json = R"({"error":"evil \u009b31m \u0085 \u202etxt.exe\u2066 \u00e9t\u00e9",)"
+                             R"("errorKind":"widgetFailed"})";
     ASSERT_EQ(::setenv("HOSTILE_JSON", json.c_str(), 1), 0);
     auto session = widgetkit::startChildExtension("vexla-widget", false, VEXLA_HOSTILE_EXTENSION);
-    const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
+    const auto result = session->ask(widgetkit::DescribeRequest{});
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
     EXPECT_EQ(std::get<widgetkit::ExtensionFailure>(result).message,
               "evil \xEF\xBF\xBD"
@@ -246,7 +240,7 @@ TEST(ExtensionProcessTest, TheExtensionsErrorReachesTheUserAsOneSafeLine) {
 TEST(ExtensionProcessTest, TheExtensionsOwnFailureIsItsMessageAndTheSessionGoesOn) {
     ASSERT_EQ(::setenv("HOSTILE_REPLY", "honest-error", 1), 0);
     auto session = widgetkit::startChildExtension("vexla-widget", false, VEXLA_HOSTILE_EXTENSION);
-    const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
+    const auto result = session->ask(widgetkit::DescribeRequest{});
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
     EXPECT_EQ(std::get<widgetkit::ExtensionFailure>(result).message, "the provider gave no entry");
     ::unsetenv("HOSTILE_REPLY");
@@ -254,7 +248,7 @@ TEST(ExtensionProcessTest, TheExtensionsOwnFailureIsItsMessageAndTheSessionGoesO
 
 TEST(ExtensionProcessTest, AnExtensionThatCannotStartIsAFailureNotACrash) {
     auto session = widgetkit::startChildExtension("vexla-widget", false, "/nonexistent/extension");
-    const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
+    const auto result = session->ask(widgetkit::DescribeRequest{});
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
 }
 // Whether a process is gone, or a zombie no one has reaped yet, within two seconds.
@@ -273,7 +267,7 @@ bool endsSoon(pid_t pid) {
 TEST(ExtensionProcessTest, WhatTheExtensionStartedEndsWithItsSession) {
     ASSERT_EQ(::setenv("HOSTILE_REPLY", "leave-child", 1), 0);
     auto session = widgetkit::startChildExtension("vexla-widget", false, VEXLA_HOSTILE_EXTENSION);
-    const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
+    const auto result = session->ask(widgetkit::DescribeRequest{});
     ::unsetenv("HOSTILE_REPLY");
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
     const std::string message = std::get<widgetkit::ExtensionFailure>(result).message;
@@ -293,7 +287,7 @@ TEST(ExtensionProcessTest, TheExtensionsMessagesReachTheHostCleanedAndBounded) {
         *widgetkit::ExtensionProgram::named(VEXLA_HOSTILE_EXTENSION), "vexla-widget", false,
         [&lines](std::string_view line) { lines.emplace_back(line); });
     // The flood is far more than the pipe holds: the host reads it while it waits for the reply.
-    const widgetkit::ExtensionResult result = session->ask(widgetkit::ExtensionRequest{});
+    const auto result = session->ask(widgetkit::DescribeRequest{});
     ::unsetenv("HOSTILE_REPLY");
     ASSERT_TRUE(std::holds_alternative<widgetkit::ExtensionFailure>(result));
     EXPECT_EQ(std::get<widgetkit::ExtensionFailure>(result).message, "the provider gave no entry");

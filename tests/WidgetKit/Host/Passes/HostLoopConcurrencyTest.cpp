@@ -136,17 +136,18 @@ class HeldExtensions {
     class Session final : public ExtensionSession {
       public:
         explicit Session(HeldExtensions& owner) : owner_(owner) {}
-        ExtensionResult ask(const ExtensionRequest& request) override {
-            ExtensionReply reply;
+        ExtensionResult exchange(const ExtensionRequest& request) override {
             const foundation::Date now = foundation::Date::now();
-            if (request.kind == ExtensionRequest::Kind::timeline) {
+            if (std::holds_alternative<ProviderRequest>(request)) {
                 owner_.hold();
+                ProviderReply reply;
                 reply.entries.push_back(ReplyEntry{now, "{}", std::nullopt});
                 reply.policy = TimelineReloadPolicy::after(now.addingTimeInterval(3600));
-            } else {
-                reply.picture = "a picture";
+                return ExtensionReply(std::move(reply));
             }
-            return reply;
+            RenderReply reply;
+            reply.picture = "a picture";
+            return ExtensionReply(std::move(reply));
         }
 
       private:
