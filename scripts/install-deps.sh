@@ -29,7 +29,7 @@ test_packages=(
   xvfb xauth xdotool imagemagick x11-utils dbus-x11 desktop-file-utils weston
   openbox xfwm4 xcompmgr wmctrl python3-dbus python3-gi
   lintian devscripts man-db
-  hyperfine librsvg2-bin time
+  hyperfine librsvg2-bin time conky-all
   chromium nodejs
 )
 
