@@ -40,8 +40,15 @@ stop() {
 }
 cleanup() {
   stop
-  [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null
-  id "$user" >/dev/null 2>&1 && userdel "$user" 2>/dev/null
+  local pid
+  for pid in ${conky_pid:-} ${bus_pid:-} ${xvfb_pid:-}; do kill "$pid" 2>/dev/null || true; done
+  for pid in ${conky_pid:-} ${xvfb_pid:-}; do wait "$pid" 2>/dev/null || true; done
+  # The bus forked away from this shell: it is not waited for, so the user goes once it has ended.
+  for _ in $(seq 50); do
+    userdel "$user" 2>/dev/null && break
+    id "$user" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -105,9 +112,8 @@ detail() {
 }
 
 # Conky, on its own stretch of the screen, runs through both runs of the widget.
-"${as_user[@]}" CONKY_GAP_X=20 CONKY_GAP_Y=400 conky -q -c "$root/bench/conky/card.conf" >"$work/conky.log" 2>&1 &
+"${as_user[@]}" CONKY_GAP_X=20 CONKY_GAP_Y=400 CONKY_UPDATE_INTERVAL="${CONKY_UPDATE_INTERVAL:-1}" conky -q -c "$root/bench/conky/card.conf" >"$work/conky.log" 2>&1 &
 conky_pid=$!
-conky_started=$conky_pid
 wait_window --class VexlaConkyCard
 
 run_widget() {
@@ -127,7 +133,11 @@ run_widget() {
   sample idle-end "$label=$host" conky="$conky_pid"
   sample reloads-start "$label=$host"
   for _ in $(seq "$reloads"); do
-    "${as_user[@]}" "$binary" reload >/dev/null || { echo "live-cost.sh: reload failed" >&2; exit 1; }
+    if ! "${as_user[@]}" "$binary" reload >/dev/null; then
+      echo "live-cost.sh: reload failed; the host $(kill -0 "$host" 2>/dev/null && echo runs || echo has ended), its output:" >&2
+      tail -20 "$work/$label.log" >&2
+      exit 1
+    fi
     sample reload "$label=$host"
     sleep "$gap"
   done
@@ -142,10 +152,8 @@ echo "conky: window $(geometry --class VexlaConkyCard)" >"$work/windows"
 run_widget widget
 [ "${DETAIL:-0}" = 1 ] && echo "widget with GDK_GL=disable:"
 run_widget widget-gl-off GDK_GL=disable
-kill "$conky_started" 2>/dev/null || true
-wait "$conky_started" 2>/dev/null || true
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
 
 python3 "$figures" report "$samples" "${LIVE_COST_JSON:-}"
 sed 's/^/  /' "$work/windows"
+echo "  Conky updates every ${CONKY_UPDATE_INTERVAL:-1} s (CONKY_UPDATE_INTERVAL); private memory counts library pages no"
+echo "  other process maps at the time, dirty only the process's own"

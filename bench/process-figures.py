@@ -68,6 +68,10 @@ def memory(pid):
         "rss_kib": values.get("Rss", 0),
         "pss_kib": values.get("Pss", 0),
         "private_kib": values.get("Private_Clean", 0) + values.get("Private_Dirty", 0),
+        # Clean private pages are library pages no other process maps at the moment: they move to
+        # shared when anything else on the machine loads the same library. Dirty ones are the
+        # process's own whatever else runs.
+        "dirty_kib": values.get("Private_Dirty", 0),
     }
 
 
@@ -133,8 +137,10 @@ def memory_of(group):
     return {
         "rss_kib": sum(p["rss_kib"] for p in group["processes"]),
         "private_kib": sum(p["private_kib"] for p in group["processes"]),
+        "dirty_kib": sum(p["dirty_kib"] for p in group["processes"]),
+        "pss_kib": sum(p["pss_kib"] for p in group["processes"]),
         "processes": [
-            {k: p[k] for k in ("pid", "comm", "rss_kib", "private_kib", "pss_kib", "threads")}
+            {k: p[k] for k in ("pid", "comm", "rss_kib", "private_kib", "dirty_kib", "pss_kib", "threads")}
             for p in group["processes"]
         ],
     }
@@ -179,16 +185,18 @@ def report(path, json_out):
         figures[name] = entry
 
     mib = lambda kib: kib / 1024
-    print(f"{'live cost':<22}{'resident MiB':>13}{'private MiB':>12}{'idle wakeups':>13}{'idle CPU ms':>12}"
-          f"{'CPU/reload ms':>14}   (processes: resident / private MiB)")
+    print(f"{'live cost':<16}{'resident':>9}{'private':>8}{'dirty':>7}{'PSS':>7}{'idle wakeups':>13}"
+          f"{'idle CPU ms':>12}{'CPU/reload ms':>14}   (MiB; each process resident / private)")
     for name, entry in figures.items():
-        memory_figures = entry["memory"] or {"rss_kib": 0, "private_kib": 0, "processes": []}
+        memory_figures = entry["memory"] or {"rss_kib": 0, "private_kib": 0, "dirty_kib": 0, "pss_kib": 0,
+                                             "processes": []}
         per_reload = f"{entry['reload_cpu_ms']:.1f}" if "reload_cpu_ms" in entry else "-"
         parts = ", ".join(f"{p['comm']} {mib(p['rss_kib']):.1f} / {mib(p['private_kib']):.1f}"
                           for p in memory_figures["processes"])
         wake = entry.get("idle_wakeups", "-")
         cpu = f"{entry['idle_cpu_ms']:.0f}" if "idle_cpu_ms" in entry else "-"
-        print(f"{name:<22}{mib(memory_figures['rss_kib']):>13.1f}{mib(memory_figures['private_kib']):>12.1f}"
+        print(f"{name:<16}{mib(memory_figures['rss_kib']):>9.1f}{mib(memory_figures['private_kib']):>8.1f}"
+              f"{mib(memory_figures['dirty_kib']):>7.1f}{mib(memory_figures['pss_kib']):>7.1f}"
               f"{wake:>13}{cpu:>12}{per_reload:>14}   ({parts})")
     if any("idle_seconds" in e for e in figures.values()):
         seconds = next(e["idle_seconds"] for e in figures.values() if "idle_seconds" in e)

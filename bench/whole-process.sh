@@ -146,6 +146,8 @@ for name in (n for n in live if n != "conky"):
         private = entry["memory"]["private_kib"] / conky["private_kib"]
         row(f"{name}: resident / Conky's", f"{resident:.2f}", "<= 1 (aim 0.75)", resident <= 1)
         row(f"{name}: private / Conky's", f"{private:.2f}", "<= 0.5", private <= 0.5)
+        dirty = entry["memory"]["dirty_kib"] / conky["dirty_kib"]
+        row(f"{name}: private dirty / Conky's", f"{dirty:.2f}", "(<= 0.5)", dirty <= 0.5)
     if "idle_wakeups" in entry:
         row(f"{name}: wakeups in {entry['idle_seconds']:.0f} s idle", str(entry["idle_wakeups"]), "0",
             entry["idle_wakeups"] == 0)
