@@ -9,7 +9,8 @@
 #   SETTLE_SECONDS  the wait after the windows show, before measuring (default 5)
 #   SHOW_ARGS       the widget's options (default "--family medium", Conky's one card; "" for both)
 #   LIVE_COST_JSON  also write the figures there
-#   DETAIL=1        also print each process's largest mappings
+#   DETAIL=1        also print each process's largest mappings (MAPPINGS of them, default 12) and
+#                   the widget's wakeups by thread
 # Needs root: the widget reads its data under the user database's home, not $HOME, so both programs
 # run as a throwaway user whose home holds the sample snapshot.
 set -euo pipefail
@@ -84,7 +85,7 @@ wait_window() {
 geometry() { "${as_user[@]}" xdotool search --onlyvisible "$@" getwindowgeometry %@ | sed -n 's/^ *Geometry: //p' | paste -sd ' '; }
 mappings() {
   # A process's largest mappings by resident size, by file (anonymous memory as one line).
-  python3 - "$1" <<'PY'
+  python3 - "$1" "${MAPPINGS:-12}" <<'PY'
 import sys, collections
 rss, private = collections.Counter(), collections.Counter()
 name = "[anonymous]"
@@ -96,19 +97,32 @@ for line in open(f"/proc/{sys.argv[1]}/smaps"):
         rss[name] += int(parts[1])
     elif parts[0] in ("Private_Clean:", "Private_Dirty:"):
         private[name] += int(parts[1])
-for name, kib in rss.most_common(12):
+for name, kib in rss.most_common(int(sys.argv[2])):
     print(f"    {kib / 1024:7.1f} MiB resident {private[name] / 1024:6.1f} private  {name}")
 PY
 }
+members() { echo "$1"; ps -o pid= --ppid "$1"; }
 detail() {
   [ "${DETAIL:-0}" = 1 ] || return 0
-  local pid
-  for pid in "$@"; do
-    for member in $pid $(ps -o pid= --ppid "$pid"); do
-      echo "  $(cat /proc/"$member"/comm) ($member):"
-      mappings "$member"
+  local member
+  for member in $(members "$1"); do
+    echo "  $(tr '\0' ' ' </proc/"$member"/cmdline) ($member):"
+    mappings "$member"
+  done
+}
+# Each thread's context switches, to tell which one wakes at idle.
+threads() {
+  local member task
+  for member in $(members "$1"); do
+    for task in /proc/"$member"/task/*; do
+      echo "$member/${task##*/} $(cat "$task/comm") $(awk '/ctxt_switches/ { n += $2 } END { print n }' "$task/status")"
     done
   done
+}
+thread_wakeups() {
+  [ "${DETAIL:-0}" = 1 ] || return 0
+  echo "  wakeups by thread over the idle stretch:"
+  awk 'NR == FNR { before[$1] = $3; next } { printf "    %-14s %-16s %d\n", $1, $2, $3 - before[$1] }' "$1" "$2"
 }
 
 # Conky, on its own stretch of the screen, runs through both runs of the widget.
@@ -129,8 +143,11 @@ run_widget() {
   sample settled "$label=$host" conky="$conky_pid"
   detail "$host"
   sample idle-start "$label=$host" conky="$conky_pid"
+  threads "$host" >"$work/threads-before"
   sleep "$idle"
   sample idle-end "$label=$host" conky="$conky_pid"
+  threads "$host" >"$work/threads-after"
+  thread_wakeups "$work/threads-before" "$work/threads-after"
   sample reloads-start "$label=$host"
   for _ in $(seq "$reloads"); do
     if ! "${as_user[@]}" "$binary" reload >/dev/null; then

@@ -186,12 +186,12 @@ def report(path, json_out):
 
     mib = lambda kib: kib / 1024
     print(f"{'live cost':<16}{'resident':>9}{'private':>8}{'dirty':>7}{'PSS':>7}{'idle wakeups':>13}"
-          f"{'idle CPU ms':>12}{'CPU/reload ms':>14}   (MiB; each process resident / private)")
+          f"{'idle CPU ms':>12}{'CPU/reload ms':>14}   (MiB; each process resident / private / dirty)")
     for name, entry in figures.items():
         memory_figures = entry["memory"] or {"rss_kib": 0, "private_kib": 0, "dirty_kib": 0, "pss_kib": 0,
                                              "processes": []}
         per_reload = f"{entry['reload_cpu_ms']:.1f}" if "reload_cpu_ms" in entry else "-"
-        parts = ", ".join(f"{p['comm']} {mib(p['rss_kib']):.1f} / {mib(p['private_kib']):.1f}"
+        parts = ", ".join(f"{p['comm']} {mib(p['rss_kib']):.1f} / {mib(p['private_kib']):.1f} / {mib(p['dirty_kib']):.1f}"
                           for p in memory_figures["processes"])
         wake = entry.get("idle_wakeups", "-")
         cpu = f"{entry['idle_cpu_ms']:.0f}" if "idle_cpu_ms" in entry else "-"
