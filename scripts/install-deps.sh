@@ -30,7 +30,7 @@ test_packages=(
   openbox xfwm4 xcompmgr wmctrl python3-dbus python3-gi
   sway grim xwayland at-spi2-core python3-pyatspi
   lintian devscripts man-db
-  hyperfine librsvg2-bin time
+  hyperfine librsvg2-bin time conky-all
   chromium nodejs
 )
 
