@@ -17,7 +17,7 @@ std::string passStatusLine(const foundation::Date& now, const std::string& reaso
     std::string line = foundation::iso8601StringWithMilliseconds(now) + " (" + reason + "): ";
     std::string summary = passes.lastPassSummary();
     if (passes.lastPassShowsEmptyState()) {
-        summary += " (" + emptyStateReason(folders) + ")";
+        summary += " (" + passes.lastPassRecordFault().value_or(emptyStateReason(folders)) + ")";
     }
     line += summary.empty() ? std::string("nothing to show") : summary;
     const std::optional<foundation::Date> next = passes.reloadDate();

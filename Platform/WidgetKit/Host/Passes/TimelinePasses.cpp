@@ -69,6 +69,7 @@ std::optional<HostStatus> TimelinePasses::pass(const foundation::Date& now) {
     }
     summary_.clear();
     showsEmptyState_ = false;
+    emptyStateFault_.reset();
     for (std::size_t i = 0; i < instances_.size(); ++i) {
         ReplyResult<ProviderRequest> result = session_->ask(
             ProviderRequest{ProviderCall::timeline, instances_[i].family, false, widget_.kind()});
@@ -89,7 +90,18 @@ std::optional<HostStatus> TimelinePasses::pass(const foundation::Date& now) {
         timelines_[i] = Timeline{std::move(reply.entries), reloadAt, std::nullopt, false};
         if (const auto ended = present(i, now)) return ended;
     }
+    if (showsEmptyState_) emptyStateFault_ = storedRecordFault();
     return std::nullopt;
+}
+
+std::optional<std::string> TimelinePasses::storedRecordFault() {
+    // The widget's own file, read by the pass's extension as the widget reads it: why it is no record,
+    // as `check` says it. Absent when it could not be read (the folders tell why) or for a widget
+    // that keeps no file.
+    ReplyResult<CheckRequest> result = session_->ask(CheckRequest{widget_.kind(), StoredRecordFile{}});
+    const auto* reply = std::get_if<CheckReply>(&result);
+    if (reply == nullptr || !reply->check.fault) return std::nullopt;
+    return "'" + reply->check.file + "' is not a snapshot: " + *reply->check.fault;
 }
 
 void TimelinePasses::endSession() {

@@ -73,6 +73,8 @@ class TimelinePasses {
     [[nodiscard]] std::string lastPassSummary() const { return summary_; }
     // Whether an instance of the last pass shows the empty state (no record to show).
     [[nodiscard]] bool lastPassShowsEmptyState() const { return showsEmptyState_; }
+    // When it does: the widget's own file's first fault, where it holds one that is no record.
+    [[nodiscard]] const std::optional<std::string>& lastPassRecordFault() const { return emptyStateFault_; }
 
   private:
     struct Timeline {
@@ -84,6 +86,7 @@ class TimelinePasses {
 
     std::optional<HostStatus> present(std::size_t index, const foundation::Date& now);
     std::optional<HostStatus> pass(const foundation::Date& now);
+    std::optional<std::string> storedRecordFault();
     void endSession();
     std::optional<HostStatus> failed(const ExtensionFailure& failure, const foundation::Date& now);
     std::optional<HostStatus> notShown(std::size_t index, const std::string& reason,
@@ -101,6 +104,7 @@ class TimelinePasses {
     std::atomic<bool> cancelled_ = false;
     std::string summary_;
     bool showsEmptyState_ = false;
+    std::optional<std::string> emptyStateFault_;
 };
 
 // The entry a host shows from a timeline's entries at `now`: the latest dated at or before it, else
