@@ -41,9 +41,11 @@ grep -q '/pkgconfig/vexla-snapshot\.pc$' "$work/dev.files" || fail "no pkg-confi
 grep -q '/cmake/VexlaShared/VexlaSharedConfig\.cmake$' "$work/dev.files" || fail "no CMake package"
 ! grep -E '^\./usr/(bin|share/man|share/applications)/' "$work/dev.files" || fail "the development package holds the above"
 depends=$(dpkg-deb -f "$runtime" Depends)
-for package in fonts-inter fonts-quicksand fonts-dejavu-core libcairo2 libgtk-3-0 libseccomp2; do
+for package in fonts-inter fonts-quicksand fonts-dejavu-core libcairo2 libgtk-3-0; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "the runtime package does not depend on $package: $depends"
 done
+# The system-call filter is compiled at build time: libseccomp is for building only.
+! grep -qE "(^|, )libseccomp2( |,|$)" <<<"$depends" || fail "the runtime package depends on libseccomp2: $depends"
 dpkg-deb -I "$runtime" | grep -qE ' (postinst|postrm|preinst|prerm)' && fail "the runtime package has maintainer scripts"
 echo "installed sizes: vexla-widget $(dpkg-deb -f "$runtime" Installed-Size) KiB," \
   "libvexla-snapshot-dev $(dpkg-deb -f "$dev" Installed-Size) KiB"

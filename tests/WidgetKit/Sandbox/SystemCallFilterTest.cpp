@@ -32,7 +32,11 @@
 #include <unistd.h>
 
 #include "Support/ChildProcess.h"
+#include "WidgetKit/Sandbox/Rules/SystemCallFilterRules.h"
 #include "WidgetKit/Sandbox/SanitizerBuild.h"
+
+extern "C" const sock_filter widgetkit_system_call_filter[];
+extern "C" const std::size_t widgetkit_system_call_filter_length;
 
 namespace {
 
@@ -284,5 +288,20 @@ TEST(SystemCallFilterTest, AnotherArchitecturesCallEndsTheProcess) {
     }
 }
 #endif
+
+// The program built into the executable is the one the table compiles to now.
+TEST(SystemCallFilterTest, TheBuiltInProgramIsTheTablesCompiled) {
+    std::string failure;
+    const auto compiled = widgetkit::compiledSystemCallFilter(&failure);
+    ASSERT_TRUE(compiled) << failure;
+    ASSERT_EQ(compiled->size(), widgetkit_system_call_filter_length);
+    for (std::size_t i = 0; i < compiled->size(); ++i) {
+        const sock_filter& built = widgetkit_system_call_filter[i];
+        const sock_filter& fresh = (*compiled)[i];
+        EXPECT_TRUE(built.code == fresh.code && built.jt == fresh.jt && built.jf == fresh.jf &&
+                    built.k == fresh.k)
+            << "instruction " << i;
+    }
+}
 
 }  // namespace
