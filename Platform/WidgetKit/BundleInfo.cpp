@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "Foundation/EmbeddedFile.h"
+
 #include "Foundation/PropertyList.h"
 
 // Defined by the source embed_bundle_info generates; a program built without one has none.
@@ -11,10 +13,7 @@ extern "C" __attribute__((weak)) const char* widgetkit_bundle_info(std::size_t* 
 namespace widgetkit {
 
 std::optional<std::string_view> bundleInfoText() {
-    if (widgetkit_bundle_info == nullptr) return std::nullopt;
-    std::size_t size = 0;
-    const char* bytes = widgetkit_bundle_info(&size);
-    return std::string_view(bytes, size);
+    return foundation::embeddedFile(widgetkit_bundle_info);
 }
 
 std::vector<std::string> declaredURLSchemes(std::string_view infoText) {

@@ -2,16 +2,15 @@
 
 #include <cstddef>
 
+#include "Foundation/EmbeddedFile.h"
+
 // Defined by the source sign_entitlements generates; a program built without one has none.
 extern "C" __attribute__((weak)) const char* widgetkit_signed_entitlements(std::size_t* size);
 
 namespace widgetkit {
 
 std::optional<std::string_view> signedEntitlementsText() {
-    if (widgetkit_signed_entitlements == nullptr) return std::nullopt;
-    std::size_t size = 0;
-    const char* bytes = widgetkit_signed_entitlements(&size);
-    return std::string_view(bytes, size);
+    return foundation::embeddedFile(widgetkit_signed_entitlements);
 }
 
 SandboxEntitlements obeyedEntitlements(std::optional<std::string_view> signedText) {
