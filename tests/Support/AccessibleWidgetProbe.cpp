@@ -23,10 +23,10 @@
 #include "UI/Renderer.h"
 #include "VexlaShared/WidgetSnapshot.h"
 #include "VexlaShared/WidgetView.h"
+#include "WidgetKit/Extension/WidgetContainer.h"
 #include "WidgetKit/Host/Desktop/DesktopProgram.h"
 #include "WidgetKit/Host/Desktop/WidgetWindow.h"
 #include "WidgetKit/Host/Session/URLOpener.h"
-#include "WidgetKit/Extension/WidgetContainer.h"
 #include "WidgetKit/WidgetPreferences.h"
 
 namespace {

@@ -153,7 +153,8 @@ std::vector<GalleryShare> startedShares(const CommandContext& context,
 void drawShare(GalleryShare& share, const GalleryPlan& plan, const std::vector<GalleryCase>& cases) {
     for (std::size_t index = share.firstCase; index < share.endCase; ++index) {
         for (const GalleryVariant& variant : plan.variants) {
-            ReplyResult<RenderRequest> result = share.session->ask(pictureRequest(plan, variant, cases[index]));
+            ReplyResult<RenderRequest> result =
+                share.session->ask(pictureRequest(plan, variant, cases[index]));
             if (const auto* failed = std::get_if<ExtensionFailure>(&result)) {
                 share.failure = failed->message;
                 return;
