@@ -15,6 +15,7 @@
 #include "Foundation/AllOrNoneWrite.h"
 #include "Foundation/LocalizedString.h"
 #include "Foundation/OpenedFolder.h"
+#include "UI/Accessibility.h"
 #include "WidgetKit/Host/Commands/CommandOptions.h"
 #include "WidgetKit/Host/Commands/CommandOutputs.h"
 #include "WidgetKit/Host/Commands/Commands.h"
@@ -153,7 +154,8 @@ std::vector<GalleryShare> startedShares(const CommandContext& context,
 void drawShare(GalleryShare& share, const GalleryPlan& plan, const std::vector<GalleryCase>& cases) {
     for (std::size_t index = share.firstCase; index < share.endCase; ++index) {
         for (const GalleryVariant& variant : plan.variants) {
-            ReplyResult<RenderRequest> result = share.session->ask(pictureRequest(plan, variant, cases[index]));
+            ReplyResult<RenderRequest> result =
+                share.session->ask(pictureRequest(plan, variant, cases[index]));
             if (const auto* failed = std::get_if<ExtensionFailure>(&result)) {
                 share.failure = failed->message;
                 return;
@@ -206,9 +208,13 @@ HostResult<std::vector<DrawnPage>> drawnPages(const CommandContext& context, con
                 std::string file = locale.imageFolder;
                 file.append("/").append(family).append("-").append(galleryCase.id);
                 file.append("-").append(appearance).append("-").append(mode).append(".png");
-                drawn.page.pictures.push_back(GalleryPicture{
-                    galleryCase.id, galleryCase.caption, family, appearance, mode, std::move(file),
-                    variant.size, std::move(picture.widgetURL), std::move(picture.links)});
+                std::vector<std::string> readOut;
+                if (picture.accessibility)
+                    readOut = ui::accessibilityLabels(viewAccessibility(*picture.accessibility));
+                drawn.page.pictures.push_back(GalleryPicture{galleryCase.id, galleryCase.caption, family,
+                                                             appearance, mode, std::move(file), variant.size,
+                                                             std::move(picture.widgetURL),
+                                                             std::move(picture.links), std::move(readOut)});
                 drawn.pictures.push_back(std::move(picture.picture));
             }
         }
