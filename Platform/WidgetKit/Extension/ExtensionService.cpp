@@ -90,8 +90,9 @@ ReplyAccessibilityElement replyAccessibility(const ui::AccessibilityElement& ele
         element.url,
         {}};
     sent.children.reserve(element.children.size());
-    for (const ui::AccessibilityElement& child : element.children)
+    for (const ui::AccessibilityElement& child : element.children) {
         sent.children.push_back(replyAccessibility(child));
+    }
     return sent;
 }
 

@@ -752,8 +752,9 @@ struct Wire<ReplyAccessibilityElement> {
 
 void AccessibilityChildren::write(Writer& writer, const Value& children) const {
     writer.json.beginArray();
-    for (const ReplyAccessibilityElement& child : children)
+    for (const ReplyAccessibilityElement& child : children) {
         Nested<ReplyAccessibilityElement>{}.write(writer, child);
+    }
     writer.json.endArray();
 }
 

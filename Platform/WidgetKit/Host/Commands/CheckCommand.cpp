@@ -71,17 +71,18 @@ constexpr std::size_t kMaximumTreeLine = 4096;
 HostResult<std::string> readerLines(const CommandContext& context, const HostedWidget& widget,
                                     const EntrySource& entry) {
     const std::unique_ptr<ExtensionSession> session = context.startExtension();
+    const std::vector<WidgetFamily> supported = widget.supportedFamilies();
     std::string text;
     for (const WidgetFamily family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium}) {
-        const std::vector<WidgetFamily> supported = widget.supportedFamilies();
         if (std::find(supported.begin(), supported.end(), family) == supported.end()) continue;
         const RenderRequest request{widget.kind(), family, entry,
                                     DrawingRequest{PictureFormat::none, 1, {}, false}};
         HostResult<RenderReply> reply = asked(context, *session, request);
         if (const auto* status = std::get_if<HostStatus>(&reply)) return *status;
         const std::optional<ReplyAccessibilityElement>& tree = std::get<RenderReply>(reply).accessibility;
-        if (!tree)
+        if (!tree) {
             return context.runtimeError("the extension broke the protocol: nothing for a screen reader");
+        }
         text += "accessibility (" + shortName(family) + "):\n";
         for (const std::string& line : ui::accessibilityLines(viewAccessibility(*tree))) {
             text += "    " + foundation::terminalSafeText(line, kMaximumTreeLine) + '\n';

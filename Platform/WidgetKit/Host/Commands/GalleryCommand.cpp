@@ -209,8 +209,9 @@ HostResult<std::vector<DrawnPage>> drawnPages(const CommandContext& context, con
                 file.append("/").append(family).append("-").append(galleryCase.id);
                 file.append("-").append(appearance).append("-").append(mode).append(".png");
                 std::vector<std::string> readOut;
-                if (picture.accessibility)
+                if (picture.accessibility) {
                     readOut = ui::accessibilityLabels(viewAccessibility(*picture.accessibility));
+                }
                 drawn.page.pictures.push_back(GalleryPicture{galleryCase.id, galleryCase.caption, family,
                                                              appearance, mode, std::move(file), variant.size,
                                                              std::move(picture.widgetURL),
