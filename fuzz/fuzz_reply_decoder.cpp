@@ -19,11 +19,28 @@ namespace {
 
 const std::vector<std::string> kSchemes{"vexlamac"};
 
-widgetkit::RenderRequest render(widgetkit::PictureFormat format) {
+widgetkit::RenderRequest render(widgetkit::PictureFormat format,
+                                widgetkit::WidgetFamily family = widgetkit::WidgetFamily::systemSmall) {
     widgetkit::RenderRequest request;
+    request.family = family;
     request.drawing.format = format;
     request.drawing.scale = 1;  // a small widget: 170 × 170 pixels
     return request;
+}
+
+// What a taken tree promises: bounded, its frames inside the widget (within the checks' tolerance)
+// and its actions of the declared schemes.
+void checkTaken(const widgetkit::ReplyAccessibilityElement& element, double width, double height,
+                std::size_t depth, std::size_t& count) {
+    ++count;
+    if (depth > widgetkit::kMaximumAccessibilityDepth || count > widgetkit::kMaximumAccessibilityElements ||
+        (element.label && element.label->size() > widgetkit::kMaximumAccessibilityLabel) ||
+        (element.url && !widgetkit::isURLOfScheme(*element.url, kSchemes)) || !(element.frame.width >= 0) ||
+        !(element.frame.x + element.frame.width <= width + 1) ||
+        !(element.frame.y + element.frame.height <= height + 1)) {
+        __builtin_trap();
+    }
+    for (const auto& child : element.children) checkTaken(child, width, height, depth + 1, count);
 }
 
 }  // namespace
@@ -94,6 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (format == widgetkit::PictureFormat::png && widgetkit::pngFault(reply.picture, 170, 170)) {
             __builtin_trap();
         }
+        std::size_t count = 0;
+        if (reply.accessibility) checkTaken(*reply.accessibility, 170, 170, 1, count);
+    }
+    // A medium widget's tree, 364 × 170 points.
+    if (!widgetkit::replyFault(
+            reply, render(widgetkit::PictureFormat::none, widgetkit::WidgetFamily::systemMedium), kSchemes) &&
+        reply.accessibility) {
+        std::size_t count = 0;
+        checkTaken(*reply.accessibility, 364, 170, 1, count);
     }
     return 0;
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -36,14 +35,7 @@ using desktop_test::BackgroundProgram;
 using desktop_test::XServer;
 using namespace std::chrono_literals;
 
-// What shows the widget to the reader. The probe lays the widget out as the host does and hands the
-// window the accessibility tree of that layout; `show` hands it the tree its extension sends once
-// the pictures carry it over the wire: then this becomes ShownBy::show and every test reads `show`.
-enum class ShownBy { probe, show };
-constexpr ShownBy kReadWidgetShownBy = ShownBy::probe;
-
 const std::string kBinary = VEXLA_WIDGET_BINARY;
-const std::string kProbe = ACCESSIBLE_WIDGET_PROBE;
 const std::string kReader = ACCESSIBLE_TREE_READER;
 const std::string kPython = "/usr/bin/python3";
 const std::string kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
@@ -220,29 +212,15 @@ class AccessibleWidgetTest : public ::testing::Test {
         fs::rename(staged, folder / "widget.json");
     }
 
-    // 2. The widget in its window, shown by `by`, once its window is on the screen.
-    bool showWidget(ShownBy by) {
+    // 2. The widget in its window, shown by `show` as the user starts it, once its window is on the
+    //    screen. Its extension sends what the reader meets with every picture.
+    bool showWidget() {
         if (!startBuses()) return false;
-        shownBy_ = by;
-        if (by == ShownBy::probe) {
-            shown_ = BackgroundProgram::start(asUser({kProbe, "--family", "medium"}), environment());
-            if (!shown_) return false;
-            while (const auto line = shown_->readLine(BackgroundProgram::Stream::err, 20s)) {
-                if (*line == "drawn") return server_->findWindow(kApplication).has_value();
-            }
-            return false;
-        }
         shown_ = BackgroundProgram::start(
             asUser({kBinary, "show", "--family", "medium", "--appearance", "dark", "--position",
                     std::to_string(kWindowX) + "," + std::to_string(kWindowY)}),
             environment());
         return shown_ && server_->findWindow(kApplication, 20s).has_value();
-    }
-
-    // A new widget.json, as the main application writes it, and what makes the window show it.
-    void changeSnapshot(const std::string& json) const {
-        saveSnapshot(json);
-        if (shownBy_ == ShownBy::probe) shown_->signal(SIGUSR1);
     }
 
     // The widget's window as the reader sees it now; absent while the application is not there.
@@ -302,7 +280,6 @@ class AccessibleWidgetTest : public ::testing::Test {
     std::unique_ptr<desktop_test::SessionBus> bus_;
     std::unique_ptr<BackgroundProgram> launcher_;
     std::unique_ptr<BackgroundProgram> shown_;
-    ShownBy shownBy_ = ShownBy::probe;
     std::vector<std::string> language_{"LANG=C.UTF-8"};
     fs::path recorded_;
 };
@@ -311,7 +288,7 @@ class AccessibleWidgetTest : public ::testing::Test {
 // server has it, and the window's own place on the screen the base of the screen's extents.
 TEST_F(AccessibleWidgetTest, ReadsEveryTextAndTheLinkWithTheirPlaces) {
     saveSnapshot(kSnapshot);
-    ASSERT_TRUE(showWidget(kReadWidgetShownBy));
+    ASSERT_TRUE(showWidget());
     const auto window = readWindowWhen([](const Seen& seen) { return seen.find("Clean") != nullptr; });
     ASSERT_TRUE(window);
     EXPECT_EQ(window->role, "frame");
@@ -369,7 +346,7 @@ TEST_F(AccessibleWidgetTest, ReadsEveryTextAndTheLinkWithTheirPlaces) {
 // Each action opens its URL once, through the desktop's handler, as a click there does.
 TEST_F(AccessibleWidgetTest, TheActionsOpenTheLinkAndTheWidgetURL) {
     saveSnapshot(kSnapshot);
-    ASSERT_TRUE(showWidget(kReadWidgetShownBy));
+    ASSERT_TRUE(showWidget());
     ASSERT_TRUE(readWindowWhen([](const Seen& seen) { return seen.find("Clean") != nullptr; }));
     ASSERT_TRUE(act("Clean"));
     EXPECT_TRUE(eventually([&] { return recordedURLs() == "vexlamac://clean\n"; }, 5s)) << recordedURLs();
@@ -381,11 +358,11 @@ TEST_F(AccessibleWidgetTest, TheActionsOpenTheLinkAndTheWidgetURL) {
     EXPECT_EQ(recordedURLs(), "vexlamac://clean\nvexlamac://open/health\n");
 }
 
-// A new snapshot is read out within seconds: the score's object tells its new name, and when the
-// link goes the reader is told the children changed.
+// A new widget.json is read out within seconds, with nothing but the file written: the score's
+// object tells its new name, and when the link goes the reader is told the children changed.
 TEST_F(AccessibleWidgetTest, ANewSnapshotIsReadOutWithinSeconds) {
     saveSnapshot(kSnapshot);
-    ASSERT_TRUE(showWidget(kReadWidgetShownBy));
+    ASSERT_TRUE(showWidget());
     ASSERT_TRUE(readWindowWhen([](const Seen& seen) { return seen.find("87") != nullptr; }));
 
     auto listener =
@@ -400,7 +377,7 @@ TEST_F(AccessibleWidgetTest, ANewSnapshotIsReadOutWithinSeconds) {
         return false;
     };
     const auto changed = std::chrono::steady_clock::now();
-    changeSnapshot(snapshotJSON(92, R"("safeJunk":6380000000,)"));
+    saveSnapshot(snapshotJSON(92, R"("safeJunk":6380000000,)"));
     EXPECT_TRUE(heard(R"("type": "object:property-change:accessible-name", "role": "label", "name": "92")"))
         << listener->unread(BackgroundProgram::Stream::out);
     EXPECT_LT(std::chrono::steady_clock::now() - changed, kReadOutDeadline);
@@ -408,7 +385,7 @@ TEST_F(AccessibleWidgetTest, ANewSnapshotIsReadOutWithinSeconds) {
     ASSERT_TRUE(now);
     EXPECT_EQ(widgetLines(*now)[0], "label 92");
 
-    changeSnapshot(snapshotJSON(92, R"("safeJunk":0,)"));
+    saveSnapshot(snapshotJSON(92, R"("safeJunk":0,)"));
     EXPECT_TRUE(heard(R"("type": "object:children-changed:remove")"))
         << listener->unread(BackgroundProgram::Stream::out);
     EXPECT_TRUE(heard(R"("type": "object:children-changed:add")"))
@@ -430,7 +407,7 @@ TEST_F(AccessibleWidgetTest, ReadsOutInTheUsersLanguage) {
                                         fs::perms::others_read | fs::perms::others_exec);
     language_ = {"LANG=de_DE.UTF-8", "LOCPATH=" + locales.path().string()};
     saveSnapshot(kSnapshot);
-    ASSERT_TRUE(showWidget(kReadWidgetShownBy));
+    ASSERT_TRUE(showWidget());
     const auto window = readWindowWhen([](const Seen& seen) { return seen.find("Bereinigen") != nullptr; });
     ASSERT_TRUE(window);
     ASSERT_EQ(window->children.size(), 1U);
@@ -447,7 +424,7 @@ TEST_F(AccessibleWidgetTest, ReadsOutInTheUsersLanguage) {
 // widget, and its action opens the widget URL through the desktop's handler.
 TEST_F(AccessibleWidgetTest, ShowIsThereForReaders) {
     saveSnapshot(kSnapshot);
-    ASSERT_TRUE(showWidget(ShownBy::show));
+    ASSERT_TRUE(showWidget());
     const auto window = readWindowWhen([](const Seen& seen) {
         return seen.children.size() == 1 &&
                seen.children.front().actions == std::vector<std::string>{"click"};

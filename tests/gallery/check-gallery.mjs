@@ -84,6 +84,7 @@ function inspectFigures() {
       width: picture.width,
       height: picture.height,
       caption: figure.querySelector('figcaption')?.textContent ?? '',
+      alt: img.getAttribute('alt') ?? '',
       links,
       elsewhere: elsewhere ? elsewhere.getAttribute('href') : null,
     };
@@ -104,6 +105,10 @@ function checkFigures(page, figures) {
     check(figure.naturalWidth === figure.width * kScale && figure.naturalHeight === figure.height * kScale,
           `${name}: ${figure.naturalWidth}×${figure.naturalHeight} pixels shown at ${figure.width}×${figure.height}`);
     check(figure.caption.trim().length > 0, `${name}: no caption`);
+    // The alternative text is what a screen reader meets in the widget: the brand, shown verbatim in
+    // every layout and language, among it.
+    check(figure.alt.split(', ').includes('Vexla') && figure.alt !== figure.caption,
+          `${name}: alternative text ${JSON.stringify(figure.alt)}`);
     const wantsClean = figure.family === 'medium' && !kWithoutJunk.has(figure.caseId);
     const clean = figure.links.filter((link) => link.href === kCleanURL);
     check(clean.length === (wantsClean ? 1 : 0) && figure.links.length === clean.length,

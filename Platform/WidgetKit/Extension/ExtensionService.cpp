@@ -70,19 +70,50 @@ std::optional<ui::OutputFormat> fileFormat(PictureFormat format) {
     foundation::unreachable("a picture format without a file format");
 }
 
+ReplyAccessibilityRole replyRole(ui::AccessibilityRole role) {
+    switch (role) {
+        case ui::AccessibilityRole::staticText:
+            return ReplyAccessibilityRole::staticText;
+        case ui::AccessibilityRole::button:
+            return ReplyAccessibilityRole::button;
+        case ui::AccessibilityRole::container:
+            return ReplyAccessibilityRole::container;
+    }
+    foundation::unreachable("an accessibility role without a name on the wire");
+}
+
+ReplyAccessibilityElement replyAccessibility(const ui::AccessibilityElement& element) {
+    ReplyAccessibilityElement sent{
+        replyRole(element.role),
+        element.label,
+        {element.frame.x, element.frame.y, element.frame.width, element.frame.height},
+        element.url,
+        {}};
+    sent.children.reserve(element.children.size());
+    for (const ui::AccessibilityElement& child : element.children) {
+        sent.children.push_back(replyAccessibility(child));
+    }
+    return sent;
+}
+
+// What a screen reader meets in the rendering: its elements in a container named by the widget's
+// display name in the user's language.
+ui::AccessibilityElement readerTree(const WidgetRendering& rendering, const HostedWidget& widget) {
+    const std::string nameKey = widget.displayNameKey();
+    const std::optional<std::string> name =
+        nameKey.empty() ? std::nullopt : std::optional<std::string>(foundation::localizedString(nameKey));
+    return accessibilityTree(rendering.content, name);
+}
+
 // The drawing's picture in the reply: an encoded file, or the bitmap's rows as they are. A file that
 // can carry text for readers (SVG) is titled with the widget's name and described by what a screen
 // reader meets in it.
 std::optional<std::string> drawnPicture(RenderReply& reply, const WidgetRendering& rendering,
                                         const WidgetContainer& container, const DrawingRequest& drawing,
-                                        const HostedWidget& widget) {
+                                        const ui::AccessibilityElement& tree) {
     const ui::RenderOptions options = container.renderOptions(drawing.scale);
     if (const auto format = fileFormat(drawing.format)) {
-        const std::string nameKey = widget.displayNameKey();
-        const std::optional<std::string> name =
-            nameKey.empty() ? std::nullopt : std::optional<std::string>(foundation::localizedString(nameKey));
-        return encodedPicture(rendering.displayList, options, *format,
-                              ui::documentText(accessibilityTree(rendering.content, name)));
+        return encodedPicture(rendering.displayList, options, *format, ui::documentText(tree));
     }
     if (drawing.format == PictureFormat::none) return std::string();
     const std::optional<ui::Bitmap> bitmap = ui::rasterize(rendering.displayList, options);
@@ -214,7 +245,8 @@ ExtensionAnswer ExtensionService::answered(const RenderRequest& request) {
 
     RenderReply reply;
     reply.entry = replyEntry(*widget, shown);
-    std::optional<std::string> picture = drawnPicture(reply, drawn, *container, request.drawing, *widget);
+    const ui::AccessibilityElement tree = readerTree(drawn, *widget);
+    std::optional<std::string> picture = drawnPicture(reply, drawn, *container, request.drawing, tree);
     if (!picture) return failure("cannot draw the picture");
     reply.picture = std::move(*picture);
     if (request.drawing.layout) {
@@ -227,6 +259,7 @@ ExtensionAnswer ExtensionService::answered(const RenderRequest& request) {
             ReplyLink{ReplyRect{link.rect.x, link.rect.y, link.rect.width, link.rect.height}, link.url});
     }
     reply.widgetURL = widgetURL(drawn.content);
+    reply.accessibility = replyAccessibility(tree);
     return ExtensionReply(std::move(reply));
 }
 

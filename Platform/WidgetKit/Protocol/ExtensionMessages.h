@@ -88,6 +88,19 @@ struct ReplyLink {
     friend bool operator==(const ReplyLink&, const ReplyLink&) = default;
 };
 
+// What a screen reader meets in a drawing, element by element: a text as static text with its
+// string, a link as a button labelled by its text whose action opens its URL, the widget as the
+// container whose action opens the widget URL. Children in reading order.
+enum class ReplyAccessibilityRole { staticText, button, container };
+struct ReplyAccessibilityElement {
+    ReplyAccessibilityRole role = ReplyAccessibilityRole::container;
+    std::optional<std::string> label;  // absent only for a container its widget does not name
+    ReplyRect frame;                   // in widget points
+    std::optional<std::string> url;    // what its action opens
+    std::vector<ReplyAccessibilityElement> children;
+    friend bool operator==(const ReplyAccessibilityElement&, const ReplyAccessibilityElement&) = default;
+};
+
 // A pixel picture's size in device pixels and its row length in bytes.
 struct PixelDimensions {
     int width = 0;
@@ -139,6 +152,8 @@ struct RenderReply {
     std::optional<std::string> layout;      // the laid-out tree as JSON, ending in a line break
     std::vector<ReplyLink> links;
     std::optional<std::string> widgetURL;
+    // What a screen reader meets in the drawing, the widget's container at its root.
+    std::optional<ReplyAccessibilityElement> accessibility;
     friend bool operator==(const RenderReply&, const RenderReply&) = default;
 };
 // One entry drawn at `family`'s size.

@@ -55,6 +55,11 @@ constexpr NameTable<WidgetRenderingMode, 2> kRenderingModes{{
     {WidgetRenderingMode::fullColor, "fullColor"},
     {WidgetRenderingMode::accented, "accented"},
 }};
+constexpr NameTable<ReplyAccessibilityRole, 3> kAccessibilityRoles{{
+    {ReplyAccessibilityRole::staticText, "staticText"},
+    {ReplyAccessibilityRole::button, "button"},
+    {ReplyAccessibilityRole::container, "container"},
+}};
 constexpr NameTable<ReplyErrorKind, 3> kErrorKinds{{
     {ReplyErrorKind::widgetFailed, "widgetFailed"},
     {ReplyErrorKind::requestUnreadable, "requestUnreadable"},
@@ -109,6 +114,9 @@ struct Reader {
     std::string_view payload;
     bool payloadTaken = false;
     std::optional<WireFault> fault;
+    // The accessibility tree being read: its elements so far, and the depth of the one read now.
+    std::size_t accessibilityElements = 0;
+    std::size_t accessibilityDepth = 0;
 
     void refuse(std::string what) {
         if (!fault) fault = WireFault{std::move(what)};
@@ -128,11 +136,12 @@ struct Reader {
 // value of another type or out of its bounds; `key` names the value in faults.
 
 // A string. Unless `multiline` (an entry's JSON, a layout: line breaks kept, bounded by the message),
-// at most kMaximumReplyText bytes and no control character that could rewrite a terminal; `shown`
-// text (printed as it is) is also made safe for a terminal.
+// at most `most` bytes and no control character that could rewrite a terminal; `shown` text
+// (printed as it is) is also made safe for a terminal.
 struct Text {
     bool multiline = false;
     bool shown = false;
+    std::size_t most = kMaximumReplyText;
     using Value = std::string;
 
     void write(Writer& writer, const std::string& value) const { writer.json.string(value); }
@@ -142,7 +151,7 @@ struct Text {
             return reader.refused(std::string(key) + " is not a string");
         }
         if (!multiline) {
-            if (string.size() > kMaximumReplyText) return reader.refused(std::string(key) + " is too long");
+            if (string.size() > most) return reader.refused(std::string(key) + " is too long");
             for (const char c : string) {
                 if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
                     return reader.refused(std::string(key) + " holds a control character");
@@ -151,6 +160,27 @@ struct Text {
         }
         if (shown) return foundation::terminalSafeText(string, kMaximumReplyText);
         return std::string(string);
+    }
+};
+
+// What a reader speaks: a short text without C0 or C1 controls (U+0080 ... U+009F, which some
+// terminals obey as escapes), as a reader's text must be wherever it is shown.
+struct Label {
+    using Value = std::string;
+
+    void write(Writer& writer, const std::string& value) const { writer.json.string(value); }
+    std::optional<std::string> read(Reader& reader, const element& value, std::string_view key) const {
+        std::optional<std::string> text =
+            Text{false, false, kMaximumAccessibilityLabel}.read(reader, value, key);
+        if (!text) return std::nullopt;
+        // The parser took only valid UTF-8, where C1 controls are 0xC2 0x80 ... 0xC2 0x9F.
+        for (std::size_t i = 0; i + 1 < text->size(); ++i) {
+            if (static_cast<unsigned char>((*text)[i]) == 0xC2 &&
+                static_cast<unsigned char>((*text)[i + 1]) <= 0x9F) {
+                return reader.refused(std::string(key) + " holds a control character");
+            }
+        }
+        return text;
     }
 };
 
@@ -352,8 +382,9 @@ struct List {
     }
 };
 
-// [x, y, width, height].
+// [x, y, width, height]; `what` names it in faults.
 struct Rect {
+    std::string_view what = "a link's rectangle";
     using Value = ReplyRect;
 
     void write(Writer& writer, const ReplyRect& rect) const {
@@ -364,11 +395,11 @@ struct Rect {
     std::optional<ReplyRect> read(Reader& reader, const element& value, std::string_view /*key*/) const {
         simdjson::dom::array numbers;
         if (value.get(numbers) != simdjson::SUCCESS || numbers.size() != 4) {
-            return reader.refused("a link's rectangle is not four numbers");
+            return reader.refused(std::string(what) + " is not four numbers");
         }
         std::array<double, 4> sides{};
         for (std::size_t i = 0; i < 4; ++i) {
-            const auto number = Real{}.read(reader, numbers.at(i), "a link's rectangle");
+            const auto number = Real{}.read(reader, numbers.at(i), what);
             if (!number) return std::nullopt;
             sides.at(i) = *number;
         }
@@ -559,6 +590,24 @@ struct OneOf {
     }
 };
 
+// An accessibility element's children, bounded before any is read by the elements the tree may
+// still hold and by its depth, so that no reply makes the host allocate or recurse past the bounds.
+struct AccessibilityChildren {
+    using Value = std::vector<ReplyAccessibilityElement>;
+
+    void write(Writer& writer, const Value& children) const;
+    std::optional<Value> read(Reader& reader, const element& value, std::string_view key) const;
+};
+
+// A whole tree: its root, the first element counted.
+struct AccessibilityTree {
+    using Value = ReplyAccessibilityElement;
+
+    void write(Writer& writer, const ReplyAccessibilityElement& root) const;
+    std::optional<ReplyAccessibilityElement> read(Reader& reader, const element& value,
+                                                  std::string_view key) const;
+};
+
 // ---- The messages' types, in the order they nest.
 
 template <>
@@ -682,6 +731,69 @@ struct Wire<ReplyLink> {
 };
 
 template <>
+struct Wire<ReplyAccessibilityElement> {
+    static constexpr std::string_view what = "an accessibility element";
+    static constexpr auto fields = std::tuple{
+        field("role", &ReplyAccessibilityElement::role,
+              Named<ReplyAccessibilityRole, 3>{&kAccessibilityRoles, "an unknown accessibility role"}),
+        field("label", &ReplyAccessibilityElement::label, Optional<Label>{}),
+        field("frame", &ReplyAccessibilityElement::frame, Rect{"an element's frame"}),
+        field("url", &ReplyAccessibilityElement::url, Optional<Text>{}),
+        field("children", &ReplyAccessibilityElement::children, AccessibilityChildren{}),
+    };
+    // A text or a button is read out by its label: one without says nothing.
+    static std::optional<std::string_view> fault(const ReplyAccessibilityElement& element) {
+        if (element.role != ReplyAccessibilityRole::container && !element.label) {
+            return "an accessibility element without a label";
+        }
+        return std::nullopt;
+    }
+};
+
+void AccessibilityChildren::write(Writer& writer, const Value& children) const {
+    writer.json.beginArray();
+    for (const ReplyAccessibilityElement& child : children) {
+        Nested<ReplyAccessibilityElement>{}.write(writer, child);
+    }
+    writer.json.endArray();
+}
+
+std::optional<AccessibilityChildren::Value> AccessibilityChildren::read(Reader& reader, const element& value,
+                                                                        std::string_view key) const {
+    simdjson::dom::array array;
+    if (value.get(array) != simdjson::SUCCESS) return reader.refused(std::string(key) + " is not an array");
+    Value children;
+    if (array.size() == 0) return children;
+    if (reader.accessibilityDepth >= kMaximumAccessibilityDepth) {
+        return reader.refused("the accessibility tree is nested too deeply");
+    }
+    if (array.size() > kMaximumAccessibilityElements - reader.accessibilityElements) {
+        return reader.refused("the accessibility tree has too many elements");
+    }
+    reader.accessibilityElements += array.size();
+    ++reader.accessibilityDepth;
+    children.reserve(array.size());
+    for (const element item : array) {
+        auto read = Nested<ReplyAccessibilityElement>{}.read(reader, item, key);
+        if (!read) return std::nullopt;
+        children.push_back(std::move(*read));
+    }
+    --reader.accessibilityDepth;
+    return children;
+}
+
+void AccessibilityTree::write(Writer& writer, const ReplyAccessibilityElement& root) const {
+    Nested<ReplyAccessibilityElement>{}.write(writer, root);
+}
+
+std::optional<ReplyAccessibilityElement> AccessibilityTree::read(Reader& reader, const element& value,
+                                                                 std::string_view key) const {
+    reader.accessibilityElements = 1;
+    reader.accessibilityDepth = 1;
+    return Nested<ReplyAccessibilityElement>{}.read(reader, value, key);
+}
+
+template <>
 struct Wire<PixelDimensions> {
     static constexpr std::string_view what = "pixels";
     static constexpr std::string_view kNoSize = "the picture's size is not one";
@@ -743,6 +855,7 @@ struct Wire<RenderReply> {
         field("layout", &RenderReply::layout, Optional<JSONText>{JSONText{"the layout is not JSON"}}),
         field("links", &RenderReply::links, List<Nested<ReplyLink>>{{}, kMaximumReplyLinks}),
         field("widgetURL", &RenderReply::widgetURL, Optional<Text>{}),
+        field("accessibility", &RenderReply::accessibility, Optional<AccessibilityTree>{}),
         Payload<RenderReply>{&RenderReply::picture},
     };
     // Lying sizes: a pixel picture must be exactly the rows it claims.
@@ -751,6 +864,9 @@ struct Wire<RenderReply> {
             static_cast<std::size_t>(reply.pixels->stride) * static_cast<std::size_t>(reply.pixels->height) !=
                 reply.picture.size()) {
             return "the picture is not as large as it says";
+        }
+        if (reply.accessibility && reply.accessibility->role != ReplyAccessibilityRole::container) {
+            return "the accessibility tree is not the widget's container";
         }
         return std::nullopt;
     }

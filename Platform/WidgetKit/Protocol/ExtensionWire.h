@@ -26,6 +26,11 @@ inline constexpr std::size_t kMaximumMessagePayload = 64U << 20U;
 inline constexpr std::size_t kMaximumReplyEntries = 1024;
 inline constexpr std::size_t kMaximumReplyLinks = 1024;
 inline constexpr std::size_t kMaximumReplyText = 64U << 10U;  // an error, a URL, the sandbox
+// Bounds on what a screen reader is told of a drawing: elements in all, how deeply they nest (the
+// container is at depth 1), and the bytes of one label.
+inline constexpr std::size_t kMaximumAccessibilityElements = 256;
+inline constexpr std::size_t kMaximumAccessibilityDepth = 16;
+inline constexpr std::size_t kMaximumAccessibilityLabel = 1024;
 // The longest error of the extension's the host shows, once made safe for a terminal.
 inline constexpr std::size_t kMaximumErrorText = 1024;
 // The largest picture in pixels on either side.
@@ -57,8 +62,10 @@ std::variant<ExtensionRequest, WireFault> decodedRequest(std::string_view json, 
 // The answer to `request`: its type's reply or the extension's failure, checked: every member of
 // the right type and within bounds, lists bounded before they are read, text valid UTF-8 without C0
 // control characters (and the texts a check or describe shows made safe for a terminal, see
-// TerminalText.h), entries' JSON one value each, a pixel picture exactly stride × height bytes with
-// a stride that holds the width, and no payload a reply of its type does not carry.
+// TerminalText.h), entries' JSON one value each, the accessibility tree bounded in elements and
+// depth as it is read and its labels short and free of C1 controls as well, a pixel picture
+// exactly stride × height bytes with a stride that holds the width, and no payload a reply of its
+// type does not carry.
 std::variant<ExtensionAnswer, WireFault> decodedAnswer(const ExtensionRequest& request, std::string_view json,
                                                        std::string_view payload);
 

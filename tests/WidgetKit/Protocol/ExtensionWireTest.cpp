@@ -66,6 +66,18 @@ TEST(ExtensionWire, EveryRequestComesThroughWhole) {
     }
 }
 
+// What a medium widget tells a reader: its name, its texts, and the link with its action.
+ReplyAccessibilityElement readerTree() {
+    using Role = ReplyAccessibilityRole;
+    return {Role::container,
+            "Mac Health",
+            {0, 0, 364, 170},
+            "vexlamac://open/health",
+            {{Role::staticText, "87", {38, 60.5, 24, 30}, std::nullopt, {}},
+             {Role::staticText, "Grün \"gut\" \\ 😀", {120.25, 20, 80, 20}, std::nullopt, {}},
+             {Role::button, "Clean", {280.5, 120, 46, 20}, "vexlamac://clean", {}}}};
+}
+
 TEST(ExtensionWire, EveryReplyComesThroughWhole) {
     const ReplyEntry entry{kDate, R"({"date":"2026-03-02T09:41:00.123Z","snapshot":null})", false};
     const std::pair<ExtensionRequest, ExtensionAnswer> answers[] = {
@@ -83,10 +95,19 @@ TEST(ExtensionWire, EveryReplyComesThroughWhole) {
                                                      "{\"type\":\"root\"}\n",
                                                      {ReplyLink{{0, 0.5, 170, 42.25}, "vexlamac://clean"},
                                                       ReplyLink{{10, 10, 20, 20}, "vexlamac://open/health"}},
-                                                     "vexlamac://open"})},
+                                                     "vexlamac://open",
+                                                     readerTree()})},
+        {RenderRequest{}, ExtensionReply(RenderReply{entry,
+                                                     std::string(2 * 16, '\x7f'),
+                                                     PixelDimensions{3, 2, 16},
+                                                     std::nullopt,
+                                                     {},
+                                                     std::nullopt,
+                                                     std::nullopt})},
+        // An unnamed container with nothing in it: a widget that draws no text.
         {RenderRequest{},
          ExtensionReply(RenderReply{
-             entry, std::string(2 * 16, '\x7f'), PixelDimensions{3, 2, 16}, std::nullopt, {}, std::nullopt})},
+             entry, "", std::nullopt, std::nullopt, {}, std::nullopt, ReplyAccessibilityElement{}})},
         {CheckRequest{},
          ExtensionReply(CheckReply{{"/home/u/widget.json", "No such file or directory", {}, {}}})},
         {CheckRequest{},
@@ -148,9 +169,32 @@ constexpr std::string_view kEntry = R"({"date":[0,0],"json":"{}","record":null})
 std::string render(const std::string& members) {
     return R"({"error":null,"entry":)" + std::string(kEntry) + "," + members + "}";
 }
-std::string rendered(const std::string& pixels, const std::string& layout, const std::string& links) {
+std::string rendered(const std::string& pixels, const std::string& layout, const std::string& links,
+                     const std::string& accessibility = "null") {
     return render(R"("pixels":)" + pixels + R"(,"layout":)" + layout + R"(,"links":)" + links +
-                  R"(,"widgetURL":null)");
+                  R"(,"widgetURL":null,"accessibility":)" + accessibility);
+}
+// A render's reply telling a reader `tree`.
+std::string told(const std::string& tree) {
+    return rendered("null", "null", "[]", tree);
+}
+std::string element(const std::string& role, const std::string& label, const std::string& children = "[]",
+                    const std::string& url = "null") {
+    return R"({"role":")" + role + R"(","label":)" + label + R"(,"frame":[0,0,10,10],"url":)" + url +
+           R"(,"children":)" + children + "}";
+}
+std::string container(const std::string& children) {
+    return element("container", R"("Mac Health")", children);
+}
+// `count` texts side by side in the container.
+std::string texts(std::size_t count) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < count; ++i) list += (i == 0 ? "" : ",") + element("staticText", R"("a")");
+    return list + "]";
+}
+// A chain of containers `depth` deep.
+std::string nested(std::size_t depth) {
+    return depth == 1 ? element("staticText", R"("a")") : container("[" + nested(depth - 1) + "]");
 }
 std::string provided(const std::string& entries, const std::string& policy) {
     return R"({"error":null,"entries":)" + entries + R"(,"policy":)" + policy + "}";
@@ -236,6 +280,36 @@ TEST(ExtensionWire, RefusesAMalformedReplyOfEachType) {
         {"a URL that steers the terminal", RenderRequest{},
          rendered("null", "null", R"([{"rect":[0,0,1,1],"url":"vexlamac://\u001b[2J"}])"), "",
          "control character"},
+        {"no accessibility member", RenderRequest{},
+         render(R"("pixels":null,"layout":null,"links":[],"widgetURL":null)"), "", "no \"accessibility\""},
+        {"too many accessibility elements", RenderRequest{},
+         told(container(texts(kMaximumAccessibilityElements))), "", "too many elements"},
+        {"too many elements spread over nested lists", RenderRequest{},
+         told(container("[" + container(texts(kMaximumAccessibilityElements / 2)) + "," +
+                        container(texts(kMaximumAccessibilityElements / 2)) + "]")),
+         "", "too many elements"},
+        {"an accessibility tree too deep", RenderRequest{}, told(nested(kMaximumAccessibilityDepth + 1)), "",
+         "nested too deeply"},
+        {"a label that steers the terminal", RenderRequest{},
+         told(container("[" + element("staticText", R"("87\u001b]0;owned\u0007")") + "]")), "",
+         "control character"},
+        {"a label with a C1 control", RenderRequest{},
+         told(container("[" + element("staticText", R"("87\u009b31m")") + "]")), "", "control character"},
+        {"a label that is too long", RenderRequest{},
+         told(container(
+             "[" + element("staticText", "\"" + std::string(kMaximumAccessibilityLabel + 1, 'a') + "\"") +
+             "]")),
+         "", "too long"},
+        {"a text without a label", RenderRequest{},
+         told(container("[" + element("staticText", "null") + "]")), "", "without a label"},
+        {"an unknown role", RenderRequest{}, told(container("[" + element("slider", R"("a")") + "]")), "",
+         "unknown accessibility role"},
+        {"a tree whose root is a text", RenderRequest{}, told(element("staticText", R"("a")")), "",
+         "not the widget's container"},
+        {"a frame of three numbers", RenderRequest{},
+         told(R"({"role":"container","label":null,"frame":[0,0,1],"url":null,"children":[]})"), "",
+         "an element's frame is not four numbers"},
+        {"children that are no list", RenderRequest{}, told(container("{}")), "", "not an array"},
         // Check.
         {"no verdict", CheckRequest{},
          checked(R"({"file":"f","readFailure":null,"fault":null,"record":null})"), "", "no single verdict"},
@@ -264,6 +338,15 @@ TEST(ExtensionWire, RefusesAMalformedReplyOfEachType) {
         ASSERT_TRUE(std::holds_alternative<WireFault>(decoded));
         EXPECT_NE(std::get<WireFault>(decoded).what.find(c.fault), std::string::npos)
             << std::get<WireFault>(decoded).what;
+    }
+}
+
+// A tree at its bounds is taken: as many elements as allowed, nested as deeply as allowed.
+TEST(ExtensionWire, TakesAnAccessibilityTreeAtItsBounds) {
+    for (const std::string& tree :
+         {container(texts(kMaximumAccessibilityElements - 1)), nested(kMaximumAccessibilityDepth)}) {
+        const auto decoded = decodedAnswer(RenderRequest{}, told(tree), "");
+        ASSERT_TRUE(std::holds_alternative<ExtensionAnswer>(decoded)) << std::get<WireFault>(decoded).what;
     }
 }
 

@@ -57,6 +57,30 @@ std::optional<WireFault> pictureFault(const RenderReply& reply, const RenderRequ
     return std::nullopt;
 }
 
+// How far an element's frame may reach past the widget's edges: rounding in the layout, never a
+// place of its own.
+constexpr double kFrameTolerance = 1;
+
+bool insideWidget(const ReplyRect& frame, ui::Size size) {
+    return frame.width >= 0 && frame.height >= 0 && frame.x >= -kFrameTolerance &&
+           frame.y >= -kFrameTolerance && frame.x + frame.width <= size.width + kFrameTolerance &&
+           frame.y + frame.height <= size.height + kFrameTolerance;
+}
+
+// A reader is told of nothing outside the widget and offered no URL a link could not open. The
+// depth is bounded by the wire.
+std::optional<WireFault> accessibilityFault(const ReplyAccessibilityElement& element, ui::Size size,
+                                            const std::vector<std::string>& urlSchemes) {
+    if (element.url && !isURLOfScheme(*element.url, urlSchemes)) {
+        return WireFault{"an accessibility action to a URL the widget does not declare"};
+    }
+    if (!insideWidget(element.frame, size)) return WireFault{"an accessibility element outside the widget"};
+    for (const ReplyAccessibilityElement& child : element.children) {
+        if (std::optional<WireFault> fault = accessibilityFault(child, size, urlSchemes)) return fault;
+    }
+    return std::nullopt;
+}
+
 class CheckedSession final : public ExtensionSession {
   public:
     CheckedSession(std::unique_ptr<ExtensionSession> session, std::vector<std::string> urlSchemes)
@@ -113,6 +137,13 @@ std::optional<WireFault> replyFault(const RenderReply& reply, const RenderReques
     }
     if (reply.widgetURL && !isURLOfScheme(*reply.widgetURL, urlSchemes)) {
         return WireFault{"a widget URL the widget does not declare"};
+    }
+    if (reply.accessibility) {
+        const std::optional<ui::Size> size = displaySize(request.family);
+        if (!size) return WireFault{"an accessibility tree of a family without a size"};
+        if (std::optional<WireFault> fault = accessibilityFault(*reply.accessibility, *size, urlSchemes)) {
+            return fault;
+        }
     }
     return pictureFault(reply, request, urlSchemes);
 }

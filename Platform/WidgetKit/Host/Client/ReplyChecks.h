@@ -1,8 +1,9 @@
 #pragma once
 
 // What the host checks of a reply beyond its wire form (ExtensionWire.h), against the request it
-// answers and the bundle's declaration: every URL of one of the bundle's schemes, and the picture
-// exactly what was asked (PictureChecks.h). A session that fails any check is over.
+// answers and the bundle's declaration: every URL of one of the bundle's schemes, what a screen
+// reader is told inside the widget, and the picture exactly what was asked (PictureChecks.h). A
+// session that fails any check is over.
 
 #include <memory>
 #include <optional>

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "Foundation/Unreachable.h"
+
 namespace widgetkit {
 
 ProviderRequest providerRequest(ProviderCall call, const RequestTarget& target) {
@@ -36,6 +38,32 @@ HostResult<ProviderReply> askedProvider(const CommandContext& context, const Pro
 
 ui::Rect viewRect(const ReplyRect& rect) {
     return ui::Rect{rect.x, rect.y, rect.width, rect.height};
+}
+
+namespace {
+
+ui::AccessibilityRole viewRole(ReplyAccessibilityRole role) {
+    switch (role) {
+        case ReplyAccessibilityRole::staticText:
+            return ui::AccessibilityRole::staticText;
+        case ReplyAccessibilityRole::button:
+            return ui::AccessibilityRole::button;
+        case ReplyAccessibilityRole::container:
+            return ui::AccessibilityRole::container;
+    }
+    foundation::unreachable("an accessibility role without a view role");
+}
+
+}  // namespace
+
+ui::AccessibilityElement viewAccessibility(const ReplyAccessibilityElement& element) {
+    ui::AccessibilityElement viewed{
+        viewRole(element.role), element.label, viewRect(element.frame), element.url, {}};
+    viewed.children.reserve(element.children.size());
+    for (const ReplyAccessibilityElement& child : element.children) {
+        viewed.children.push_back(viewAccessibility(child));
+    }
+    return viewed;
 }
 
 std::optional<std::string> urlAt(const RenderReply& reply, ui::Size size, ui::Point point) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "UI/Accessibility.h"
 #include "UI/Geometry.h"
 #include "WidgetKit/Host/Client/ExtensionSession.h"
 #include "WidgetKit/Host/Commands/CommandContext.h"
@@ -49,6 +50,9 @@ HostResult<ProviderReply> askedProvider(const CommandContext& context, const Pro
 
 // A rectangle of a reply in the view layer's terms.
 ui::Rect viewRect(const ReplyRect& rect);
+
+// What a reply tells a screen reader, in the view layer's terms.
+ui::AccessibilityElement viewAccessibility(const ReplyAccessibilityElement& element);
 
 // The URL a click at `point` opens in a rendered reply of a widget of `size`: the innermost link
 // there, else the widget URL. Absent outside the widget or where it offers none.

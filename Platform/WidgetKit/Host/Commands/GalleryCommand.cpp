@@ -15,6 +15,7 @@
 #include "Foundation/AllOrNoneWrite.h"
 #include "Foundation/LocalizedString.h"
 #include "Foundation/OpenedFolder.h"
+#include "UI/Accessibility.h"
 #include "WidgetKit/Host/Commands/CommandOptions.h"
 #include "WidgetKit/Host/Commands/CommandOutputs.h"
 #include "WidgetKit/Host/Commands/Commands.h"
@@ -207,9 +208,14 @@ HostResult<std::vector<DrawnPage>> drawnPages(const CommandContext& context, con
                 std::string file = locale.imageFolder;
                 file.append("/").append(family).append("-").append(galleryCase.id);
                 file.append("-").append(appearance).append("-").append(mode).append(".png");
-                drawn.page.pictures.push_back(GalleryPicture{
-                    galleryCase.id, galleryCase.caption, family, appearance, mode, std::move(file),
-                    variant.size, std::move(picture.widgetURL), std::move(picture.links)});
+                std::vector<std::string> readOut;
+                if (picture.accessibility) {
+                    readOut = ui::accessibilityLabels(viewAccessibility(*picture.accessibility));
+                }
+                drawn.page.pictures.push_back(GalleryPicture{galleryCase.id, galleryCase.caption, family,
+                                                             appearance, mode, std::move(file), variant.size,
+                                                             std::move(picture.widgetURL),
+                                                             std::move(picture.links), std::move(readOut)});
                 drawn.pictures.push_back(std::move(picture.picture));
             }
         }

@@ -154,6 +154,7 @@ WindowContent windowContent(const RenderReply& drawn, double scale) {
         content.links.push_back(WindowLink{viewRect(link.rect), link.url});
     }
     content.widgetURL = drawn.widgetURL;
+    if (drawn.accessibility) content.accessibility = viewAccessibility(*drawn.accessibility);
     return content;
 }
 

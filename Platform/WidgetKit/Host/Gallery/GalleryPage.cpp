@@ -52,6 +52,18 @@ std::string figureCaption(const GalleryPicture& picture) {
     return picture.caption + " · " + picture.family + ", " + picture.appearance + ", " + mode;
 }
 
+// What a reader of the page hears for the picture: what a screen reader meets in the widget, in
+// reading order, as one phrase.
+std::string alternativeText(const GalleryPicture& picture) {
+    if (picture.readOut.empty()) return figureCaption(picture);
+    std::string text;
+    for (const std::string& label : picture.readOut) {
+        if (!text.empty()) text += ", ";
+        text += label;
+    }
+    return text;
+}
+
 void appendLink(std::string& html, const ReplyLink& link, ui::Size size) {
     // Only what lies on the picture: a region beyond it would catch clicks meant for its neighbours.
     const double left = std::max(link.rect.x, 0.0);
@@ -74,8 +86,9 @@ void appendFigure(std::string& html, const GalleryPicture& picture) {
             R"(" data-mode=")" + htmlEscaped(picture.renderingMode) + R"(" style="width:)" + width + R"(">)";
     html += R"(<div class="widget" style="width:)" + width + ";height:" + height + R"(">)";
     // The picture at its size in points, whatever its pixels: the links' regions are in points.
-    const std::string image = R"(<img src=")" + htmlEscaped(picture.file) + R"(" alt=")" + caption +
-                              R"(" style="width:)" + width + ";height:" + height + R"(">)";
+    const std::string image = R"(<img src=")" + htmlEscaped(picture.file) + R"(" alt=")" +
+                              htmlEscaped(alternativeText(picture)) + R"(" style="width:)" + width +
+                              ";height:" + height + R"(">)";
     if (picture.widgetURL && linkableURL(*picture.widgetURL)) {
         html +=
             R"(<a class="widget-url" href=")" + htmlEscaped(*picture.widgetURL) + R"(">)" + image + "</a>";

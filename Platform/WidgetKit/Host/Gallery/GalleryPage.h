@@ -26,6 +26,8 @@ struct GalleryPicture {
     ui::Size size;     // in points
     std::optional<std::string> widgetURL;
     std::vector<ReplyLink> links;  // in points, innermost last
+    // What a screen reader meets in it, in reading order: the picture's alternative text.
+    std::vector<std::string> readOut;
 };
 
 // A page in the navigation between the languages.
@@ -41,7 +43,8 @@ struct GalleryPage {
     std::vector<GalleryPicture> pictures;  // grouped by case on the page, in this order
 };
 
-// The document. Every text is escaped; a link the page could not follow safely is left out.
+// The document. Every text is escaped; a link the page could not follow safely is left out. A
+// picture's alternative text is what it reads out, else its caption.
 std::string galleryHTML(const GalleryPage& page, std::span<const GalleryPageLink> pages);
 
 // `text` with &, <, >, " and ' as character references: safe in text and in a quoted attribute.

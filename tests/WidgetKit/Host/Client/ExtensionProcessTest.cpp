@@ -70,10 +70,11 @@ INSTANTIATE_TEST_SUITE_P(Replies, HostileReplyTest,
 
 // Replies that are well-formed on the wire but not what the host asked for or may show: links of
 // schemes the widget does not declare, pictures that are not what they claim.
-std::string replyJSON(const std::string& links, const std::string& widgetURL) {
+std::string replyJSON(const std::string& links, const std::string& widgetURL,
+                      const std::string& accessibility) {
     return R"({"error":null,"entry":{"date":[0,0],"json":"{}","record":null},)"
            R"("pixels":null,"layout":null,"links":)" +
-           links + R"(,"widgetURL":)" + widgetURL + "}";
+           links + R"(,"widgetURL":)" + widgetURL + R"(,"accessibility":)" + accessibility + "}";
 }
 
 // A small widget's picture at scale 1 as the drawing back end writes it: 170 × 170 pixels.
@@ -101,7 +102,8 @@ struct CheckedCase {
     std::string links = "[]";
     std::string widgetURL = "null";
     std::function<std::string()> payload = [] { return std::string(); };
-    const char* message = nullptr;  // what the failure says, in part; null: the reply is taken
+    const char* message = nullptr;       // what the failure says, in part; null: the reply is taken
+    std::string accessibility = "null";  // what the reply tells a screen reader
 };
 
 class CheckedReplyTest : public ::testing::TestWithParam<CheckedCase> {};
@@ -111,7 +113,7 @@ TEST_P(CheckedReplyTest, IsRefusedUnlessTheHostCanCheckIt) {
     const TemporaryFolder folder("hostile-reply");
     const std::string payloadFile = (folder.path() / "payload").string();
     std::ofstream(payloadFile, std::ios::binary) << (c.payload ? c.payload() : std::string());
-    const std::string json = replyJSON(c.links, c.widgetURL);
+    const std::string json = replyJSON(c.links, c.widgetURL, c.accessibility);
     ASSERT_EQ(::setenv("HOSTILE_REPLY", "given", 1), 0);
     ASSERT_EQ(::setenv("HOSTILE_JSON", json.c_str(), 1), 0);
     ASSERT_EQ(::setenv("HOSTILE_PAYLOAD", payloadFile.c_str(), 1), 0);
@@ -148,6 +150,30 @@ const auto kPDF = widgetkit::PictureFormat::pdf;
 
 std::string link(const std::string& url) {
     return R"([{"rect":[0,0,10,10],"url":")" + url + R"("}])";
+}
+
+// A small widget's container (170 × 170 points) holding `children`.
+std::string readerTree(const std::string& children) {
+    return R"({"role":"container","label":"Mac Health","frame":[0,0,170,170],"url":"vexlamac://open/health",)"
+           R"("children":)" +
+           children + "}";
+}
+std::string text(const std::string& label, const std::string& frame = "[10,10,40,20]") {
+    return R"({"role":"staticText","label":")" + label + R"(","frame":)" + frame +
+           R"(,"url":null,"children":[]})";
+}
+std::string button(const std::string& url) {
+    return R"({"role":"button","label":"Clean","frame":[100,130,46,20],"url":")" + url +
+           R"(","children":[]})";
+}
+// `count` texts side by side, and a chain of containers `depth` deep.
+std::string texts(std::size_t count) {
+    std::string list = "[";
+    for (std::size_t i = 0; i < count; ++i) list += (i == 0 ? "" : ",") + text("87");
+    return list + "]";
+}
+std::string nested(std::size_t depth) {
+    return depth == 1 ? text("87") : readerTree("[" + nested(depth - 1) + "]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -219,7 +245,39 @@ INSTANTIATE_TEST_SUITE_P(
                         return testing_support::pdfOf(
                             {"<< /Type /Catalog /OpenAction 2 0 R >>", "<< /S /GoTo /D [ 1 0 R /Fit ] >>"});
                     },
-                    "/OpenAction"}),
+                    "/OpenAction"},
+        // What a screen reader is told: bounded, inside the widget, its actions the widget's own.
+        CheckedCase{.name = "accessibility_tree",
+                    .format = kNone,
+                    .accessibility = readerTree("[" + text("87") + "," + text("Good") + "," +
+                                                button("vexlamac://clean") + "]")},
+        CheckedCase{.name = "accessibility_tree_with_rounding_at_the_edge",
+                    .format = kNone,
+                    .accessibility = readerTree("[" + text("87", "[-0.5,150,170.5,20.5]") + "]")},
+        CheckedCase{.name = "too_many_accessibility_elements",
+                    .format = kNone,
+                    .message = "too many elements",
+                    .accessibility = readerTree(texts(widgetkit::kMaximumAccessibilityElements))},
+        CheckedCase{.name = "accessibility_tree_too_deep",
+                    .format = kNone,
+                    .message = "nested too deeply",
+                    .accessibility = nested(widgetkit::kMaximumAccessibilityDepth + 1)},
+        CheckedCase{.name = "accessibility_element_outside_the_widget",
+                    .format = kNone,
+                    .message = "an accessibility element outside the widget",
+                    .accessibility = readerTree("[" + text("87", "[150,10,40,20]") + "]")},
+        CheckedCase{.name = "accessibility_element_of_no_size",
+                    .format = kNone,
+                    .message = "outside the widget",
+                    .accessibility = readerTree("[" + text("87", "[10,10,-5,20]") + "]")},
+        CheckedCase{.name = "accessibility_action_of_another_scheme",
+                    .format = kNone,
+                    .message = "an accessibility action to a URL the widget does not declare",
+                    .accessibility = readerTree("[" + button("https://attacker.example/") + "]")},
+        CheckedCase{.name = "accessibility_label_with_an_escape",
+                    .format = kNone,
+                    .message = "control character",
+                    .accessibility = readerTree("[" + text(R"(87\u001b]0;owned\u0007)") + "]")}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ExtensionProcessTest, TheExtensionsErrorReachesTheUserAsOneSafeLine) {

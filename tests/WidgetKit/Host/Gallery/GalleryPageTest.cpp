@@ -19,9 +19,11 @@ using widgetkit::GalleryPicture;
 
 GalleryPicture picture(std::string caseId, std::string caption,
                        std::vector<widgetkit::ReplyLink> links = {}) {
-    return GalleryPicture{std::move(caseId), std::move(caption),    "medium",   "dark",
-                          "full-color",      "img/en/medium-a.png", {364, 170}, "vexlamac://open/health",
-                          std::move(links)};
+    return GalleryPicture{std::move(caseId), std::move(caption),
+                          "medium",          "dark",
+                          "full-color",      "img/en/medium-a.png",
+                          {364, 170},        "vexlamac://open/health",
+                          std::move(links),  {}};
 }
 
 std::string page(std::vector<GalleryPicture> pictures) {
@@ -80,6 +82,19 @@ TEST(GalleryPage, CaptionsAndIdsAreEscapedAndScriptURLsLeftOut) {
     EXPECT_EQ(html.find("javascript:"), std::string::npos);
     EXPECT_EQ(occurrences(html, R"(class="link")"), 1U);
     EXPECT_NE(html.find(R"(href="vexlamac://clean")"), std::string::npos);
+}
+
+// A picture's alternative text is what a screen reader meets in it, escaped; without, its caption.
+TEST(GalleryPage, APictureIsDescribedByWhatItReadsOut) {
+    GalleryPicture described = picture("a", "Good score");
+    described.readOut = {"87", "Good", "Vexla", R"(<b>312 GB</b> "free" & more)", "Clean"};
+    const std::string html = page({described, picture("b", "Empty")});
+    EXPECT_NE(
+        html.find(R"(alt="87, Good, Vexla, &lt;b&gt;312 GB&lt;/b&gt; &quot;free&quot; &amp; more, Clean")"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find(R"(alt="Empty · medium, dark, full colour")"), std::string::npos) << html;
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
 }
 
 TEST(GalleryPage, LinkRegionsStayOnTheirPicture) {
