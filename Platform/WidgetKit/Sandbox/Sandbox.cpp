@@ -137,12 +137,8 @@ SandboxPolicy sandboxPolicy(const SandboxEntitlements& entitlements, const std::
                             const std::filesystem::path& executableFolder, const SandboxOutput& output,
                             const std::optional<std::filesystem::path>& moduleFolder) {
     SandboxPolicy policy{runtimeRules(realHome, executableFolder, moduleFolder)};
-    for (const auto& path : entitlements.homeRelativeReadOnlyPaths) {
-        // An exception that would climb out of the home folder, or open all of it, is dropped, not
-        // honoured: the home is what the sandbox is for.
-        if (const auto subpath = homeRelativeSubpath(path); subpath && !subpath->empty()) {
-            policy.rules.push_back(readableBeneath(realHome, *subpath));
-        }
+    for (std::filesystem::path& subpath : honouredHomeExceptions(entitlements)) {
+        policy.rules.push_back(readableBeneath(realHome, std::move(subpath)));
     }
     for (const auto& folder : output.folders) {
         policy.rules.push_back({SandboxAccess::writeFolder, folder, {}});

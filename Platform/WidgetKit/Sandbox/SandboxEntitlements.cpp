@@ -1,5 +1,7 @@
 #include "WidgetKit/Sandbox/SandboxEntitlements.h"
 
+#include <utility>
+
 #include "Foundation/PropertyList.h"
 
 namespace widgetkit {
@@ -34,6 +36,16 @@ std::optional<std::filesystem::path> homeRelativeSubpath(std::string_view entitl
         subpath /= part;
     }
     return subpath;
+}
+
+std::vector<std::filesystem::path> honouredHomeExceptions(const SandboxEntitlements& entitlements) {
+    std::vector<std::filesystem::path> subpaths;
+    for (const std::string& path : entitlements.homeRelativeReadOnlyPaths) {
+        if (auto subpath = homeRelativeSubpath(path); subpath && !subpath->empty()) {
+            subpaths.push_back(std::move(*subpath));
+        }
+    }
+    return subpaths;
 }
 
 }  // namespace widgetkit

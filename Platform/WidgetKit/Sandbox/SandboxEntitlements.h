@@ -30,4 +30,8 @@ struct SandboxEntitlements {
 // dropped, "." parts removed. Absent when it would leave the home folder ("..") or is not absolute.
 std::optional<std::filesystem::path> homeRelativeSubpath(std::string_view entitlementPath);
 
+// The read-only exceptions the sandbox honours, as paths below the home folder: those that stay
+// inside it and do not open all of it (the home is what the sandbox is for). The rest are dropped.
+std::vector<std::filesystem::path> honouredHomeExceptions(const SandboxEntitlements& entitlements);
+
 }  // namespace widgetkit

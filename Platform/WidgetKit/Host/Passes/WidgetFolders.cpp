@@ -13,10 +13,8 @@ std::vector<std::filesystem::path> extensionReadableFolders() {
     const SandboxEntitlements entitlements = signedEntitlements();
     if (!entitlements.appSandbox) return folders;
     const std::filesystem::path home = sandboxRealHome();
-    for (const std::string& path : entitlements.homeRelativeReadOnlyPaths) {
-        if (const auto subpath = homeRelativeSubpath(path); subpath && !subpath->empty()) {
-            folders.push_back((home / *subpath).lexically_normal());
-        }
+    for (const std::filesystem::path& subpath : honouredHomeExceptions(entitlements)) {
+        folders.push_back((home / subpath).lexically_normal());
     }
     return folders;
 }
