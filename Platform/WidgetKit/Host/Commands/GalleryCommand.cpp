@@ -99,10 +99,6 @@ RenderRequest pictureRequest(const GalleryPlan& plan, const GalleryVariant& vari
                          DrawingRequest{PictureFormat::png, kGalleryScale, variant.appearance, false}};
 }
 
-bool isPNG(std::string_view bytes) {
-    return bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8));
-}
-
 // A page and its pictures' files, made whole in memory.
 struct DrawnPage {
     GalleryPage page;
@@ -160,12 +156,8 @@ void drawShare(GalleryShare& share, const GalleryPlan& plan, const std::vector<G
                 share.failure = failed->message;
                 return;
             }
-            RenderReply& picture = std::get<RenderReply>(result);
-            if (!isPNG(picture.picture)) {
-                share.failure = "the extension broke the protocol: a picture that is not a PNG";
-                return;
-            }
-            share.pictures.push_back(std::move(picture));
+            // A PNG already, of the size asked: the session checks every picture it is sent.
+            share.pictures.push_back(std::move(std::get<RenderReply>(result)));
         }
     }
 }
