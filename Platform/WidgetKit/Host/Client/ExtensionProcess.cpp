@@ -241,15 +241,13 @@ class ChildExtension final : public ExtensionSession {
     // its process group has been ended.
     std::string endedMessage() {
         for (int tries = 0; tries < 100; ++tries) {
-            siginfo_t info{};
-            if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                info.si_pid == pid_) {
-                if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) {
+            if (const std::optional<siginfo_t> ended = childEnding()) {
+                if (ended->si_code == CLD_KILLED || ended->si_code == CLD_DUMPED) {
                     return std::string("the extension ended without answering (") +
-                           strsignal(info.si_status) + ")";
+                           strsignal(ended->si_status) + ")";
                 }
                 return "the extension ended without answering (exit status " +
-                       std::to_string(info.si_status) + ")";
+                       std::to_string(ended->si_status) + ")";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -263,11 +261,14 @@ class ChildExtension final : public ExtensionSession {
         return failure;
     }
 
-    // Whether the child has ended (a zombie counts), not reaping it.
-    [[nodiscard]] bool childEnded() const {
+    // How the child ended, once it has (a zombie counts), without reaping it.
+    [[nodiscard]] std::optional<siginfo_t> childEnding() const {
         siginfo_t info{};
-        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == pid_;
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != pid_) {
+            return std::nullopt;
+        }
+        return info;
     }
 
     void stop() {
@@ -279,7 +280,7 @@ class ChildExtension final : public ExtensionSession {
             // meanwhile.
             const auto deadline = std::chrono::steady_clock::now() + kExitGrace;
             const foundation::FileDescriptor process(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
-            while (!childEnded() && millisecondsLeft(deadline) > 0) {
+            while (!childEnding() && millisecondsLeft(deadline) > 0) {
                 std::array<pollfd, 2> ready{pollfd{process.get(), POLLIN, 0},
                                             pollfd{errors_.get(), POLLIN, 0}};
                 const int wait = process.valid() ? millisecondsLeft(deadline) : 2;
