@@ -1,10 +1,8 @@
 #include "Support/WaylandCompositor.h"
 
-#include <cairo.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -251,29 +249,7 @@ std::optional<Screenshot> WaylandCompositor::screenshot(int x, int y, int width,
     if (!run({"grim", "-s", std::to_string(scale), "-g", region, "-t", "png", file}).exitedWith(0)) {
         return std::nullopt;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
-    std::optional<Screenshot> shot;
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-        cairo_surface_flush(surface);
-        const cairo_format_t format = cairo_image_surface_get_format(surface);
-        if (format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32) {
-            Screenshot image;
-            image.width = cairo_image_surface_get_width(surface);
-            image.height = cairo_image_surface_get_height(surface);
-            const int stride = cairo_image_surface_get_stride(surface);
-            const unsigned char* data = cairo_image_surface_get_data(surface);
-            for (int row = 0; row < image.height; ++row) {
-                const auto* pixels =
-                    reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(row) * stride);
-                for (int column = 0; column < image.width; ++column) {
-                    image.pixels.push_back(pixels[column] | 0xff000000U);
-                }
-            }
-            shot = std::move(image);
-        }
-    }
-    cairo_surface_destroy(surface);
-    return shot;
+    return screenshotFromPNG(file);
 }
 
 bool WaylandCompositor::closeOutput(const std::string& name) const {

@@ -118,11 +118,7 @@ bool XServer::xdotool(const std::vector<std::string>& arguments) const {
     return run(argv).exitedWith(0);
 }
 
-std::optional<Screenshot> XServer::screenshot(const std::string& window) const {
-    const TemporaryFolder folder("xserver-screenshot");
-    const std::string file = (folder.path() / "window.png").string();
-    // png24: eight bits a channel, no palette, whatever the colours.
-    if (!run({"import", "-window", window, "png24:" + file}).exitedWith(0)) return std::nullopt;
+std::optional<Screenshot> screenshotFromPNG(const std::string& file) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(file.c_str());
     std::optional<Screenshot> shot;
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
@@ -138,7 +134,7 @@ std::optional<Screenshot> XServer::screenshot(const std::string& window) const {
                 const auto* row =
                     reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
                 for (int x = 0; x < image.width; ++x) {
-                    image.pixels.push_back(format == CAIRO_FORMAT_RGB24 ? row[x] | 0xff000000u : row[x]);
+                    image.pixels.push_back(row[x] | 0xff000000U);
                 }
             }
             shot = std::move(image);
@@ -146,6 +142,14 @@ std::optional<Screenshot> XServer::screenshot(const std::string& window) const {
     }
     cairo_surface_destroy(surface);
     return shot;
+}
+
+std::optional<Screenshot> XServer::screenshot(const std::string& window) const {
+    const TemporaryFolder folder("xserver-screenshot");
+    const std::string file = (folder.path() / "window.png").string();
+    // png24: eight bits a channel, no palette, whatever the colours.
+    if (!run({"import", "-window", window, "png24:" + file}).exitedWith(0)) return std::nullopt;
+    return screenshotFromPNG(file);
 }
 
 }  // namespace desktop_test

@@ -34,6 +34,9 @@ struct Screenshot {
     }
 };
 
+// A screenshot saved as a PNG file, read back (every pixel opaque); absent when it cannot be read.
+std::optional<Screenshot> screenshotFromPNG(const std::string& file);
+
 class XServer {
   public:
     static constexpr std::chrono::milliseconds kToolTimeout{10000};
