@@ -51,14 +51,7 @@ std::optional<HostStatus> TimelinePasses::reload(const foundation::Date& now) {
 }
 
 std::optional<HostStatus> TimelinePasses::pass(const foundation::Date& now) {
-    // The previous pass's extension ends before the next starts: one confined process at a time.
-    // It ends outside the lock, which cancel() must never wait on for a child's grace.
-    std::unique_ptr<ExtensionSession> previous;
-    {
-        const std::lock_guard lock(sessionLock_);
-        previous = std::move(session_);
-    }
-    previous.reset();
+    // Every pass ends its extension (reload), so none is left from the one before.
     if (cancelled()) return std::nullopt;
     std::unique_ptr<ExtensionSession> fresh = context_.startExtension();
     {
@@ -105,6 +98,7 @@ std::optional<std::string> TimelinePasses::storedRecordFault() {
 }
 
 void TimelinePasses::endSession() {
+    // It ends outside the lock, which cancel() must never wait on for a child's grace.
     std::unique_ptr<ExtensionSession> ended;
     {
         const std::lock_guard lock(sessionLock_);
