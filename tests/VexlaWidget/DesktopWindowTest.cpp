@@ -16,10 +16,10 @@
 #include <vector>
 
 #include <cairo.h>
-#include <simdjson.h>
 #include <sys/stat.h>
 
 #include "Support/BackgroundProgram.h"
+#include "Support/LiveAreas.h"
 #include "Support/SessionBus.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/ThrowawayUser.h"
@@ -28,7 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using desktop_test::Area;
 using desktop_test::BackgroundProgram;
+using desktop_test::liveAreas;
 using desktop_test::Screenshot;
 using desktop_test::XServer;
 using namespace std::chrono_literals;
@@ -75,46 +77,6 @@ std::optional<Picture> readPNG(const fs::path& file) {
     }
     cairo_surface_destroy(surface);
     return picture;
-}
-
-// The places of a rendering that show the free space, read live by every render: the line of the
-// free-space text and the disk bar, from its layout dump (in points, at scale 1 pixels).
-struct Area {
-    double x, y, width, height;
-    [[nodiscard]] bool contains(int px, int py) const {
-        return px + 1 > x && px < x + width && py + 1 > y && py < y + height;
-    }
-};
-
-void collectLiveAreas(const simdjson::dom::element& node, std::vector<Area>& areas) {
-    std::string_view type;
-    std::string_view text;
-    simdjson::dom::array frame;
-    if (node["type"].get(type) == simdjson::SUCCESS && node["frame"].get(frame) == simdjson::SUCCESS &&
-        frame.size() == 4) {
-        const bool live =
-            type == "DiskBar" || (type == "Text" && node["text"].get(text) == simdjson::SUCCESS &&
-                                  text.find(" free") != std::string_view::npos);
-        if (live) {
-            Area area{frame.at(0).get_double().value(), frame.at(1).get_double().value(),
-                      frame.at(2).get_double().value(), frame.at(3).get_double().value()};
-            // Another free space is another width of text: the whole line, which holds nothing else.
-            if (type == "Text") area.width = std::numeric_limits<double>::infinity();
-            areas.push_back(area);
-        }
-    }
-    simdjson::dom::array children;
-    if (node["children"].get(children) == simdjson::SUCCESS) {
-        for (const auto child : children) collectLiveAreas(child, areas);
-    }
-}
-
-std::vector<Area> liveAreas(const fs::path& layout) {
-    simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    std::vector<Area> areas;
-    if (parser.load(layout.string()).get(root) == simdjson::SUCCESS) collectLiveAreas(root, areas);
-    return areas;
 }
 
 // How many opaque pixels of the picture the screen shows otherwise (the corners, where the picture

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 
 #include "Support/BackgroundProgram.h"
+#include "Support/LiveAreas.h"
 #include "Support/SessionBus.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/WaylandCompositor.h"
@@ -27,7 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using desktop_test::Area;
 using desktop_test::BackgroundProgram;
+using desktop_test::liveAreas;
 using desktop_test::Screenshot;
 using desktop_test::WaylandCompositor;
 using namespace std::chrono_literals;
@@ -77,12 +80,17 @@ std::optional<Screenshot> readPNG(const fs::path& file) {
 
 // Whether the screen shows the picture: of its opaque pixels (its corners belong to what is behind),
 // at most one in 200 with a channel off by more than a few levels. -1 for another size.
-double differingShare(const Screenshot& picture, const Screenshot& screen) {
+double differingShare(const Screenshot& picture, const Screenshot& screen, const std::vector<Area>& skipped,
+                      int scale) {
     if (picture.width != screen.width || picture.height != screen.height) return -1;
     int opaque = 0;
     int differing = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
+            if (std::any_of(skipped.begin(), skipped.end(),
+                            [&](const Area& area) { return area.contains(x / scale, y / scale); })) {
+                continue;
+            }
             const std::uint32_t expected = picture.at(x, y);
             if ((expected >> 24U) != 0xFFU) continue;
             ++opaque;
@@ -137,7 +145,8 @@ class WaylandStacksTest : public ::testing::Test {
     // What `render` draws with these options.
     std::optional<Screenshot> rendered(const std::vector<std::string>& options) const {
         const fs::path out = folder_.path() / "rendered.png";
-        std::vector<std::string> argv{kBinary, "render", "--out", out.string()};
+        std::vector<std::string> argv{kBinary,      "render",   "--out",
+                                      out.string(), "--layout", layoutFile().string()};
         argv.insert(argv.end(), options.begin(), options.end());
         const auto program = BackgroundProgram::start(argv, environment());
         if (!program || program->wait(20s) != 0) return std::nullopt;
@@ -154,11 +163,15 @@ class WaylandStacksTest : public ::testing::Test {
             [&] {
                 const auto screen = compositor_->screenshot(x, y, width, height, scale);
                 if (!screen) return false;
-                const double share = differingShare(*expected, *screen);
+                // The free space is read live by the window's pass and by the render alike, and
+                // the disk changes meanwhile: those places are not compared.
+                const double share = differingShare(*expected, *screen, liveAreas(layoutFile()), scale);
                 return share >= 0 && share <= kTolerance;
             },
             10s);
     }
+
+    [[nodiscard]] fs::path layoutFile() const { return folder_.path() / "rendered.json"; }
 
     [[nodiscard]] fs::path placesFile() const {
         return folder_.path() / "config" / "vexla-widget" / "windows.ini";
